@@ -1,5 +1,6 @@
 #include "core/VellixAudioProcessor.h"
 #include "core/midi/MophoSysEx.h"
+#include "editor/MainComp.h"
 #include "core/storage/PortSettingsFile.h"
 #include "core/storage/SettingsFile.h"
 #include "editor/widgets/WidgetHarness.h"
@@ -9,6 +10,12 @@
 #include "windows/setup/MIDI_scan.h"
 
 #include <gtest/gtest.h>
+
+namespace juce
+{
+// The framework's own step of its message loop (a plain function of juce_events).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 using namespace widgetharness;
 
@@ -20,12 +27,14 @@ struct CloseRequests : juce::ChangeListener
     int count = 0;
 };
 
-// Three ports each way; the synthesizer is on the third pair, and the user's
-// port file names the first.
+// Three ports each way, nine pairs; the synthesizer is on the last pair, and
+// the user's port file names the first. The settings file is a first start's,
+// so the editor opens the help page too.
 struct ThreePairs : testing::Test
 {
     ThreePairs()
     {
+        writeTextFile ("3.0.0\n", getGlobalSettingsFile());
         const auto bytes = PortSettingsFile::build ({ "Keys", "Lights", "NONE", "0" });
         getPortSettingsFile().getParentDirectory().createDirectory();
         getPortSettingsFile().replaceWithData (bytes.getData(), bytes.getSize());
@@ -35,18 +44,71 @@ struct ThreePairs : testing::Test
 
     MidiCntrState& hub() { return processor->getHub(); }
 
-    // Ticks as the timer would, each pair given its time to answer.
+    void mute()
+    {
+        synth.setMuted (true);
+        synthAnswers = false;
+    }
+
+    // A tick as the timer gives it, after what its 300 ms give a probe on
+    // the machine it was made for: the request has left, the synthesizer has
+    // answered what reached it, and the answer is in (or was dropped by a
+    // closed port). A late answer would be taken for the next pair's.
+    void tick (MIDI_scan& scan)
+    {
+        waitUntil ([&] {
+            return ! synthAnswers
+                || synth.getDumpsSent() >= synth.getRequestCount (SimulatedMopho::Request::globalParameters);
+        });
+        fromSynth.waitUntilDelivered();
+
+        const auto before = messagesOut();
+        scan.timerCallback();
+        if (scan.isTimerRunning())
+            waitUntil ([&] { return messagesOut() > before; });
+    }
+
+    // The synthesizer lists a request only once its answer is queued, so
+    // the next tick knows what answer it owes.
+    size_t messagesOut() const
+    {
+        return lights.getReceived().size() + drums.getReceived().size() + synth.getReceived().size();
+    }
+
+    void tickToTheEnd (MIDI_scan& scan)
+    {
+        for (int ticks = 0; scan.isTimerRunning() && ticks < 20; ++ticks)
+            tick (scan);
+    }
+
     void run (MIDI_scan& scan)
     {
         hub().requestGlobals(); // as the opening editor does
         scan.addChangeListener (&closeRequests);
         scan.startScan();
-        for (int ticks = 0; scan.isTimerRunning() && ticks < 20; ++ticks)
-        {
-            waitUntil ([&] { return hub().isSynthesizerFound(); }, 150);
-            scan.timerCallback();
-        }
+        tickToTheEnd (scan);
         scan.dispatchPendingMessages();
+    }
+
+    // The first editor of the processor: the about box for 2000 ms, and the
+    // help page scanning under it.
+    MainComp& openEditor()
+    {
+        editor.reset (processor->createEditorIfNeeded());
+        auto* main = dynamic_cast<MainComp*> (editor->getChildComponent (0));
+        EXPECT_NE (main->getAboutPanel(), nullptr);
+        EXPECT_NE (main->getMidiScan(), nullptr);
+        return *main;
+    }
+
+    // What the about box does when its 2000 ms are up.
+    static void aboutBoxTimesOut (MainComp& main)
+    {
+        auto* about = main.getAboutPanel();
+        ASSERT_NE (about, nullptr);
+        about->timerCallback();
+        about->dispatchPendingMessages();
+        EXPECT_EQ (main.getAboutPanel(), nullptr);
     }
 
     juce::StringArray portFile()
@@ -65,8 +127,14 @@ struct ThreePairs : testing::Test
     VirtualMidiOutput& toSynth = layer->addOutput ("Mopho In", "out-3");
     SimulatedMopho synth { toSynth, fromSynth };
     std::unique_ptr<VellixAudioProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    bool synthAnswers = true;
     CloseRequests closeRequests;
 };
+
+// The scan's ticks within the about box's 2000 ms, one every 300 ms, each
+// probing the next pair.
+constexpr int kTicksBeforeTheAboutBoxCloses = MainComp::kFirstOpenAboutMs / MIDI_scan::kProbeIntervalMs;
 } // namespace
 
 TEST_F (ThreePairs, TheScanFindsTheAnsweringPairKeepsItAndListsTheSettingsToFix)
@@ -104,14 +172,14 @@ TEST_F (ThreePairs, TheScanFindsTheAnsweringPairKeepsItAndListsTheSettingsToFix)
 
 TEST_F (ThreePairs, WithNoAnswerTheUsersPortsComeBackAndThePageSaysSo)
 {
-    synth.setMuted (true);
+    mute();
     hub().setHelpPageShown (true);
     MIDI_scan scan (hub());
     run (scan);
 
     EXPECT_TRUE (scan.isNotConnected());
     EXPECT_TRUE (scan.getLink().isVisible());
-    EXPECT_FALSE (scan.getLink().getURL().isWellFormed()) << "shown as text, it opens nothing";
+    EXPECT_FALSE (scan.getLink().getURL().isWellFormed()) << "it opens the MIDI setup page, no web page";
     EXPECT_GT (scan.getHeight(), 0);
     EXPECT_TRUE (keys.isOpen());
     EXPECT_TRUE (lights.isOpen());
@@ -124,7 +192,7 @@ TEST_F (ThreePairs, WithNoAnswerTheUsersPortsComeBackAndThePageSaysSo)
 
 TEST_F (ThreePairs, ClosingTheScanHalfWayPutsTheUsersPortsBack)
 {
-    synth.setMuted (true);
+    mute();
     {
         MIDI_scan scan (hub());
         scan.startScan();
@@ -136,6 +204,83 @@ TEST_F (ThreePairs, ClosingTheScanHalfWayPutsTheUsersPortsBack)
     EXPECT_TRUE (keys.isOpen());
     EXPECT_TRUE (lights.isOpen());
     EXPECT_FALSE (pads.isOpen());
+}
+
+TEST_F (ThreePairs, TheScanOutlivesTheAboutBoxAndItsListStaysUntilClicked)
+{
+    synth.setGlobal (6, 0); // one setting to fix by hand
+    synth.setGlobal (4, 0);
+    synth.setGlobal (5, 0);
+    auto& main = openEditor();
+    auto* scan = main.getMidiScan();
+
+    for (int i = 0; i < kTicksBeforeTheAboutBoxCloses; ++i)
+        tick (*scan);
+    aboutBoxTimesOut (main);
+    ASSERT_EQ (main.getMidiScan(), scan) << "nine pairs take longer than the about box stays";
+    EXPECT_TRUE (scan->isScanRunning());
+
+    tickToTheEnd (*scan);
+    EXPECT_TRUE (fromSynth.isOpen());
+    EXPECT_TRUE (toSynth.isOpen());
+    EXPECT_EQ (portFile()[0], "Mopho Out");
+    EXPECT_EQ (portFile()[1], "Mopho In");
+    EXPECT_EQ (scan->getLines(), juce::StringArray ("- MIDI Controller Send/Receive = ON"));
+
+    main.handleFileMenu (3); // "About", opened and closed by the user
+    press (*main.getAboutPanel(), 10, 10);
+    main.getAboutPanel()->dispatchPendingMessages();
+    EXPECT_EQ (main.getMidiScan(), scan) << "the list is the user's to read";
+
+    press (*scan, 5, 5);
+    scan->dispatchPendingMessages();
+    EXPECT_EQ (main.getMidiScan(), nullptr);
+    EXPECT_FALSE (hub().isHelpPageShown());
+}
+
+TEST_F (ThreePairs, HostSettingsOnTheNotConnectedNoticeOpensTheMidiSetupPage)
+{
+    mute();
+    auto& main = openEditor();
+    auto* scan = main.getMidiScan();
+
+    for (int i = 0; i < kTicksBeforeTheAboutBoxCloses; ++i)
+        tick (*scan);
+    aboutBoxTimesOut (main);
+    tickToTheEnd (*scan);
+    ASSERT_EQ (main.getMidiScan(), scan);
+    ASSERT_TRUE (scan->isNotConnected());
+    EXPECT_TRUE (keys.isOpen()) << "the user's ports are back";
+
+    scan->getLink().triggerClick();
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+
+    EXPECT_EQ (main.getMidiScan(), nullptr);
+    EXPECT_FALSE (hub().isHelpPageShown());
+    ASSERT_NE (main.getMidiSetup(), nullptr);
+    EXPECT_TRUE (main.getMidiSetup()->isVisible());
+    EXPECT_EQ (main.getMidiSetup()->chosenInput, 1) << "it shows the user's ports";
+    EXPECT_TRUE (keys.isOpen());
+    EXPECT_TRUE (lights.isOpen());
+}
+
+TEST_F (ThreePairs, ClosingTheEditorMidScanStopsItAndPutsTheUsersPortsBack)
+{
+    mute();
+    auto& main = openEditor();
+    for (int i = 0; i < 5; ++i) // up to the pair Pads and Drums
+        tick (*main.getMidiScan());
+    ASSERT_TRUE (pads.isOpen());
+
+    editor.reset();
+
+    EXPECT_FALSE (hub().isHelpPageShown());
+    EXPECT_TRUE (keys.isOpen());
+    EXPECT_TRUE (lights.isOpen());
+    EXPECT_FALSE (pads.isOpen());
+    EXPECT_FALSE (drums.isOpen());
+    EXPECT_EQ (hub().getPortSettings()[0], "Keys");
+    EXPECT_EQ (hub().getPortSettings()[1], "Lights");
 }
 
 TEST (ScanAnswer, TheAnswerBelongsToThePairProbedWhenItArrived)
