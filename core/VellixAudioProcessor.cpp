@@ -140,6 +140,12 @@ void VellixAudioProcessor::renderClock (int numSamples)
 
     const juce::SpinLock::ScopedLockType sl (processorLock);
 
+    if (const auto openings = hub.getOutputOpenings(); openings != outputOpeningsSeen)
+    {
+        outputOpeningsSeen = openings;
+        clockGenerator.startAfresh();
+    }
+
     clockGenerator.renderBlock (lastPosition, &clockBuffer, numSamples, (int) hub.getSampleRate());
 
     if (clockBuffer.isEmpty())

@@ -134,6 +134,7 @@ private:
     // The clock of one block; audio thread, and prepareToPlay for the tick
     // switch. Guarded by processorLock, held only around the clock step.
     MidiClockGenerator clockGenerator;
+    juce::uint32 outputOpeningsSeen = 0; // the hub's count the clock last started afresh at
     juce::MidiBuffer clockBuffer;
     juce::SpinLock processorLock;
 

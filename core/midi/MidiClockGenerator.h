@@ -22,12 +22,23 @@ public:
 
     bool tickSwitch = true;
 
+    // A device that has just started listening was told nothing yet: it gets
+    // what the very first block sends, its song position and a continue.
+    void startAfresh() noexcept
+    {
+        running = false;
+        lastPosition = kNoPosition;
+        pending = kContinuePending;
+    }
+
     bool isRunning() const noexcept { return running; }
     int getPending() const noexcept { return pending; }
 
 private:
+    static constexpr double kNoPosition = -999.0;
+
     bool running = false;
-    double lastPosition = -999.0;
+    double lastPosition = kNoPosition;
     double startPosition = 0.0;
 
     // A continue is pending from the start, so the very first playing block

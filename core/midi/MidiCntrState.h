@@ -261,6 +261,9 @@ public:
     //==============================================================================
     // Ports: message thread only.
     MIDI_PORTS_Control& getPorts() noexcept { return *ports; }
+    // Counts the openings of an output, so that a sender keeping state of the
+    // device it sends to sees when another may be listening. Any thread.
+    juce::uint32 getOutputOpenings() const noexcept { return outputOpenings.load(); }
     void openDevice (bool input, int index);
     int findInputDevice (const juce::String& name);
     int findOutputDevice (const juce::String& name);
@@ -278,7 +281,8 @@ public:
 private:
     void initialise();
     void fillHardwareBanks();
-    void sendNrpnSequence (int number, int value, NrpnOutputCache::Form form, double due);
+    // False when a message of the sequence was dropped.
+    bool sendNrpnSequence (int number, int value, NrpnOutputCache::Form form, double due);
     // The four controllers of an incoming NRPN; false for any other.
     bool takeNrpnController (int controller, int value);
     void completeNrpn();
@@ -286,6 +290,7 @@ private:
     void forwardToHost (const juce::uint8* data, int size);
     void assembleSysEx (const juce::uint8* data, int size);
     void loadEditBufferFromDump (const ProgramImage::Block& image);
+    bool sendDump (const juce::uint8* bytes, int size);
     void applyTransferStep (const BankTransfer::Step& step, int bank, int program);
     void startTransmit (int operation, int startBank);
 
@@ -298,6 +303,8 @@ private:
         MidiCntrState& hub;
     };
     void selectDevice (bool input, int position);
+    // Every output opening and closing goes through here.
+    void setOutputOpen (bool open);
 
     // Any thread appends; the message thread drains (events: the editor;
     // controller changes: the processor).
@@ -316,6 +323,7 @@ private:
     void storeGlobal (int index, int value) noexcept { globalValues[(size_t) index].store ((juce::uint8) value, std::memory_order_relaxed); }
 
     std::unique_ptr<MIDI_PORTS_Control> ports;   // message thread
+    std::atomic<juce::uint32> outputOpenings { 0 };
     juce::StringArray portSettings;              // message thread
 
     // Message or host thread only: the connection scan's result, learnt on the
@@ -368,7 +376,8 @@ private:
     // MIDI input thread only.
     SysExAssembler sysEx;
     juce::uint8 nrpnValueMsb = 0, nrpnValueLsb = 0;
-    // MIDI input thread; the editor resets them when it opens.
+    // MIDI input thread; the editor resets them when it opens, and so does
+    // the opening of an input.
     std::atomic<juce::uint8> nrpnNumberMsb { 255 }, nrpnNumberLsb { 255 };
 
     // Written by the editor (message thread) and the MIDI input thread.

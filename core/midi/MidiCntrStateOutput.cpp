@@ -19,13 +19,13 @@ void MidiCntrState::setMidiChannel (int channel) noexcept
     nrpnCache.forget();
 }
 
-void MidiCntrState::sendNrpnSequence (int number, int value, NrpnOutputCache::Form form, double due)
+bool MidiCntrState::sendNrpnSequence (int number, int value, NrpnOutputCache::Form form, double due)
 {
     using Form = NrpnOutputCache::Form;
     using namespace MophoSysEx;
 
     if (form == Form::none)
-        return;
+        return true;
 
     const auto channelStatus = (juce::uint8) (0xB0 | juce::jlimit (0, 15, midiChannel - 1));
     const juce::uint8 numberMsb[] = { channelStatus, kNrpnNumberMsb, (juce::uint8) ((number >> 7) & 0x7F) };
@@ -33,14 +33,15 @@ void MidiCntrState::sendNrpnSequence (int number, int value, NrpnOutputCache::Fo
     const juce::uint8 valueMsb[] = { channelStatus, kDataEntryMsb, (juce::uint8) ((value >> 7) & 0x7F) };
     const juce::uint8 valueLsb[] = { channelStatus, kDataEntryLsb, (juce::uint8) (value & 0x7F) };
 
+    bool whole = true;
     if (form == Form::full)
     {
-        ports->sendBytesAt (numberMsb, 3, due);
-        ports->sendBytesAt (numberLsb, 3, due);
+        whole = ports->sendBytesAt (numberMsb, 3, due) && whole;
+        whole = ports->sendBytesAt (numberLsb, 3, due) && whole;
     }
     if (form != Form::valueLsb)
-        ports->sendBytesAt (valueMsb, 3, due);
-    ports->sendBytesAt (valueLsb, 3, due);
+        whole = ports->sendBytesAt (valueMsb, 3, due) && whole;
+    return ports->sendBytesAt (valueLsb, 3, due) && whole;
 }
 
 void MidiCntrState::sendNrpn (int number, int value, double delayMs, double)
@@ -55,8 +56,11 @@ void MidiCntrState::sendNrpn (int number, int value, double delayMs, double)
     if (form == NrpnOutputCache::Form::none)
         return;
 
-    sendNrpnSequence (number, value, form, due);
-    nrpnCache.sent (number, value, due);
+    // A sequence dropped in part leaves the synthesizer's number unknown.
+    if (sendNrpnSequence (number, value, form, due))
+        nrpnCache.sent (number, value, due);
+    else
+        nrpnCache.sentUncached (due);
 }
 
 void MidiCntrState::sendNrpnNow (int number, int value)

@@ -112,6 +112,19 @@ bool MidiCntrState::saveBankDataFile() const
 }
 
 //==============================================================================
+void MidiCntrState::setOutputOpen (bool open)
+{
+    // Every NRPN sequence is built and queued under the cache's lock: none
+    // shortened for the device that was listening reaches the next one, which
+    // has seen no parameter number yet.
+    const juce::SpinLock::ScopedLockType sl (nrpnLock);
+    ports->outputOpen = open;
+    nrpnCache.forget();
+
+    if (open)
+        ++outputOpenings;
+}
+
 void MidiCntrState::openDevice (bool input, int index)
 {
     if (input)
@@ -126,6 +139,9 @@ void MidiCntrState::openDevice (bool input, int index)
 
             if (entry->input != nullptr)
             {
+                // A number selected by the last device must not complete a
+                // value from this one.
+                resetNrpnInput();
                 entry->input->start();
                 ports->inputOpen = true;
                 ports->selectedInput = index;
@@ -136,7 +152,7 @@ void MidiCntrState::openDevice (bool input, int index)
     {
         ports->refreshOutputNames();
         ports->selectedOutput = -1;
-        ports->outputOpen = false;
+        setOutputOpen (false);
 
         if (auto* entry = ports->getEntries (false)[index].get())
         {
@@ -147,7 +163,7 @@ void MidiCntrState::openDevice (bool input, int index)
             {
                 ports->startSending (*entry->output);
                 ports->selectedOutput = index;
-                ports->outputOpen = true;
+                setOutputOpen (true);
             }
         }
     }
@@ -194,6 +210,8 @@ void MidiCntrState::selectDevice (bool input, int position)
     portSettings.set (input ? 0 : 1, position == 0 ? juce::String ("NONE") : available[position - 1].name);
 
     auto& selected = input ? ports->selectedInput : ports->selectedOutput;
+    if (! input)
+        setOutputOpen (false);
     if (selected >= 0)
         ports->closeDevice (input, selected);
     selected = -1;

@@ -173,7 +173,7 @@ void MidiCntrState::startTransmit (int operation, int startBank)
             if (! ports->outputOpen)
                 return false;
 
-            ports->sendSysEx (dump.bytes.begin(), dump.bytes.size());
+            sendDump (dump.bytes.begin(), dump.bytes.size());
             postEvent (kUiTransferProgress, 0, dump.bank, dump.program);
             return true;
         },
@@ -183,10 +183,22 @@ void MidiCntrState::startTransmit (int operation, int startBank)
         });
 }
 
+bool MidiCntrState::sendDump (const juce::uint8* bytes, int size)
+{
+    const bool whole = ports->sendSysEx (bytes, size);
+
+    // A long block drops the timed messages still pending, a queued NRPN
+    // sequence among them: what the synthesizer has selected is unknown.
+    if (size > MIDI_PORTS_Control::kSysExPieceSize)
+        resetNrpnCache();
+
+    return whole;
+}
+
 void MidiCntrState::sendEditBuffer()
 {
     const auto dump = ProgramImage::buildEditBufferDump (getEditBufferImage());
-    ports->sendSysEx (dump.begin(), dump.size());
+    sendDump (dump.begin(), dump.size());
 }
 
 bool MidiCntrState::sendProgramDump (int bank, int program, const ProgramImage::Block& image)
@@ -195,7 +207,7 @@ bool MidiCntrState::sendProgramDump (int bank, int program, const ProgramImage::
         return false;
 
     const auto dump = ProgramImage::buildProgramDump (bank, program, image);
-    return ports->sendSysEx (dump.begin(), dump.size());
+    return sendDump (dump.begin(), dump.size());
 }
 
 void MidiCntrState::handleGlobalDump (const juce::uint8* data, int size)
@@ -205,7 +217,10 @@ void MidiCntrState::handleGlobalDump (const juce::uint8* data, int size)
     for (int i = 0; i < kNumGlobalValues && kGlobalDumpHeaderSize + 2 * i + 1 < size - 1; ++i)
         storeGlobal (i, data[kGlobalDumpHeaderSize + 2 * i] + 16 * data[kGlobalDumpHeaderSize + 2 * i + 1]);
 
-    synthesizerFound = true;
+    // Back after OFF-LINE, it may have been switched off and on, and then has
+    // no parameter number selected.
+    if (! synthesizerFound.exchange (true))
+        resetNrpnCache();
 
     if (helpPageShown)
     {

@@ -1,4 +1,5 @@
 #include "core/midi/MidiCntrState.h"
+#include "support/ProgramDumps.h"
 #include "support/SynthRig.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,78 @@ TEST_F (OutputRig, ADelayedSequenceNeverLetsAShortenedOneLandOnAnotherParameter)
     juce::Thread::sleep (10);
     EXPECT_EQ (synthByte (tables.nrpnToParam (20)), 50);
     EXPECT_EQ (synthByte (tables.nrpnToParam (21)), 61);
+}
+
+namespace
+{
+// The synthesizer and one more device on the outputs. Only the synthesizer
+// that received the last sequence holds its parameter number.
+struct TwoOutputs : OutputRig
+{
+    static constexpr int kCutoff = 15, kResonance = 16;
+    static constexpr int kSynthOutput = 1, kOtherOutput = 2;
+
+    void send (int number, int value, double delayMs = 0) { hub().sendNrpn (number, value, delayMs, 44100); }
+    void switchSynthOffAndOn()
+    {
+        synth.reset(); // first: it leaves the ports as it goes
+        synth = std::make_unique<SimulatedMopho> (toSynth, fromSynth);
+    }
+    int position (int number) { return hub().nrpnToParam (number); }
+
+    VirtualMidiOutput& other = layer->addOutput ("Other In", "other-in");
+};
+} // namespace
+
+TEST_F (TwoOutputs, TheFirstChangeAfterTheSynthesizerMayHaveLostItsNumberIsSentWhole)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (TwoOutputs&)> meanwhile;
+        int number;
+    };
+    const Case cases[] = {
+        { "the output moved to another device and back", [] (TwoOutputs& r) {
+             r.hub().selectOutputDevice (kOtherOutput);
+             r.send (kResonance, 60);
+             ASSERT_TRUE (r.other.waitForReceived (4));
+             r.hub().selectOutputDevice (kSynthOutput);
+         }, kResonance },
+        { "the output set to NONE and back to a synthesizer switched off and on", [] (TwoOutputs& r) {
+             r.hub().selectOutputDevice (0);
+             r.switchSynthOffAndOn();
+             r.hub().selectOutputDevice (kSynthOutput);
+         }, kCutoff },
+        { "OFF-LINE, switched off and on, and ON-LINE again", [] (TwoOutputs& r) {
+             r.synth.reset();
+             r.hub().requestGlobals();
+             r.synth = std::make_unique<SimulatedMopho> (r.toSynth, r.fromSynth);
+             r.hub().requestGlobals();
+             ASSERT_TRUE (waitUntil ([&] { return r.hub().isSynthesizerFound(); }));
+         }, kCutoff },
+        { "a program dump dropped a delayed change still waiting", [] (TwoOutputs& r) {
+             r.send (kResonance, 60, 40);
+             ASSERT_TRUE (r.hub().sendProgramDump (0, 5, imageFilledWith (3)));
+             juce::Thread::sleep (60); // past the dropped change's time
+         }, kResonance },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        hub().sendNrpnNow (kCutoff, 49); // whole, whatever the case before left
+        send (kCutoff, 50);
+        ASSERT_TRUE (waitUntil ([&] { return synthByte (position (kCutoff)) == 50; }));
+
+        c.meanwhile (*this);
+        auto expected = synth->getEditBuffer();
+        expected[(size_t) position (c.number)] = 64;
+
+        EXPECT_EQ (sent ([&] { send (c.number, 64); }, 4), (std::vector<Bytes> { cc (99, 0), cc (98, c.number), cc (6, 0), cc (38, 64) }));
+        EXPECT_EQ (synth->getEditBuffer(), expected) << "only the parameter turned changes";
+        EXPECT_EQ (sent ([&] { send (c.number, 65); }, 1), (std::vector<Bytes> { cc (38, 65) })) << "then the cache works as before";
+    }
 }
 
 TEST_F (OutputRig, ChannelsAndProgramsOutsideTheirRangeSendNothing)

@@ -106,6 +106,24 @@ TEST_F (PortsFixture, ChoosingAnotherInputClosesTheFirst)
     EXPECT_EQ (hub.getPortSettings()[0], "Mopho In B");
 }
 
+TEST_F (PortsFixture, ANumberSelectedOnOneInputNeverCompletesAValueFromTheNext)
+{
+    MidiCntrState hub;
+    const auto cc = [] (int controller, int value) { return juce::MidiMessage::controllerEvent (1, controller, value); };
+
+    hub.selectInputDevice (1);
+    in1->send (cc (99, 0));
+    in1->send (cc (98, 40));
+    ASSERT_TRUE (in1->waitUntilDelivered());
+
+    hub.selectInputDevice (2);
+    for (const auto& m : { cc (6, 0), cc (38, 17), cc (99, 0), cc (98, 40), cc (6, 0), cc (38, 18) })
+        in2->send (m);
+    ASSERT_TRUE (in2->waitUntilDelivered());
+
+    EXPECT_EQ (hub.takeControllerChanges(), juce::Array<int> ({ ControllerChangeCode::make (hub.nrpnToParam (40), 18) }));
+}
+
 TEST_F (PortsFixture, ChoosingNoOutputClosesIt)
 {
     MidiCntrState hub;

@@ -165,6 +165,35 @@ TEST_F (ThreePairs, TheScanFindsTheAnsweringPairKeepsItAndListsTheSettingsToFix)
     }
 }
 
+TEST_F (ThreePairs, AChangeAutomatedDuringTheScanReachesTheFoundSynthesizerWhole)
+{
+    constexpr int cutoff = 20; // a program byte with its own NRPN
+    const int max = hub().getParameterTables().getMax (cutoff);
+    const auto automate = [&] (int value) { processor->setParameter (cutoff, (float) value / (float) max); };
+
+    hub().setHelpPageShown (true);
+    MIDI_scan scan (hub());
+    hub().requestGlobals();
+    scan.startScan();
+    tick (scan); // the user's own pair, Keys and Lights
+    lights.clearReceived();
+    automate (50);
+    ASSERT_TRUE (lights.waitForReceived (4));
+
+    tickToTheEnd (scan);
+    ASSERT_TRUE (toSynth.isOpen());
+    synth.clearReceived();
+    automate (64);
+
+    ASSERT_TRUE (waitUntil ([&] { return synth.getEditBuffer()[(size_t) cutoff] == 64; }));
+    std::vector<int> controllers;
+    for (const auto& m : synth.getReceived())
+        if (m.isController())
+            controllers.push_back (m.getControllerNumber());
+    EXPECT_EQ (controllers, (std::vector<int> { 99, 98, 6, 38 }));
+    hub().setHelpPageShown (false);
+}
+
 TEST_F (ThreePairs, WithNoAnswerTheUsersPortsComeBackAndThePageSaysSo)
 {
     mute();
