@@ -209,7 +209,7 @@ bool MIDI_PORTS_Control::sendSysEx (const juce::uint8* bytes, int size)
     if (! outputOpen || size <= 0)
         return false;
 
-    if (size <= kSysExPieceSize)
+    if (! dropsPendingMessages (size))
         return sendBytesAt (bytes, size, MidiSendQueue::now());
 
     sendQueue.discardPending();

@@ -83,6 +83,7 @@ public:
     // when the block was dropped, whole or in part.
     bool sendSysEx (const juce::uint8* bytes, int size);
     static constexpr int kSysExPieceSize = 256;
+    static constexpr bool dropsPendingMessages (int sysExSize) noexcept { return sysExSize > kSysExPieceSize; }
 
 private:
     void sendChannelMessage (juce::uint8 type, int channel, int data1, int data2, int size);

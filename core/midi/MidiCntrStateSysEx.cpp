@@ -189,7 +189,7 @@ bool MidiCntrState::sendDump (const juce::uint8* bytes, int size)
 
     // A long block drops the timed messages still pending, a queued NRPN
     // sequence among them: what the synthesizer has selected is unknown.
-    if (size > MIDI_PORTS_Control::kSysExPieceSize)
+    if (MIDI_PORTS_Control::dropsPendingMessages (size))
         resetNrpnCache();
 
     return whole;

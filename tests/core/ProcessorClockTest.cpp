@@ -34,6 +34,20 @@ struct ClockRig : SynthRig
     juce::AudioBuffer<float> audio { 1, 256 };
     juce::MidiBuffer midi;
 };
+
+// The status byte of every message that reached the output.
+std::vector<int> statuses (const VirtualMidiOutput& output)
+{
+    std::vector<int> result;
+    for (const auto& m : output.getReceived())
+        result.push_back (m.getRawData()[0]);
+    return result;
+}
+
+long count (const std::vector<int>& statusBytes, int status)
+{
+    return std::count (statusBytes.begin(), statusBytes.end(), status);
+}
 } // namespace
 
 TEST (ProcessorClock, ClockReachesTheSynthesizerOnlyWhileTheSwitchIsOn)
@@ -43,12 +57,7 @@ TEST (ProcessorClock, ClockReachesTheSynthesizerOnlyWhileTheSwitchIsOn)
         ClockRig rig (clockOn);
         rig.play (20);
 
-        const auto ticks = [&] {
-            int n = 0;
-            for (const auto& m : rig.synth->getReceived())
-                n += m.getRawData()[0] == 0xF8 ? 1 : 0;
-            return n;
-        };
+        const auto ticks = [&] { return count (statuses (rig.toSynth), 0xF8); };
 
         // Each block renders the transport read at the end of the one before:
         // 19 blocks from position 0 hold ticks at 0, 919, ... 4595.
@@ -63,13 +72,6 @@ TEST (ProcessorClock, AnOutputChosenWhilePlayingStartsItsDeviceAtTheSongPosition
 {
     ClockRig rig (true);
     auto& other = rig.layer->addOutput ("Other In", "other-in");
-    const auto statuses = [] (const VirtualMidiOutput& output) {
-        std::vector<int> result;
-        for (const auto& m : output.getReceived())
-            result.push_back (m.getRawData()[0]);
-        return result;
-    };
-    const auto count = [] (const std::vector<int>& s, int status) { return std::count (s.begin(), s.end(), status); };
 
     rig.hub().selectOutputDevice (2); // the wrong port first, as a user often picks
     rig.play (20);

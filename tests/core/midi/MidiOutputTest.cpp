@@ -90,11 +90,9 @@ struct TwoOutputs : OutputRig
     static constexpr int kSynthOutput = 1, kOtherOutput = 2;
 
     void send (int number, int value, double delayMs = 0) { hub().sendNrpn (number, value, delayMs, 44100); }
-    void switchSynthOffAndOn()
-    {
-        synth.reset(); // first: it leaves the ports as it goes
-        synth = std::make_unique<SimulatedMopho> (toSynth, fromSynth);
-    }
+    // Off before on: the old one leaves the ports as it goes.
+    void switchSynthOff() { synth.reset(); }
+    void switchSynthOn() { synth = std::make_unique<SimulatedMopho> (toSynth, fromSynth); }
     int position (int number) { return hub().nrpnToParam (number); }
 
     VirtualMidiOutput& other = layer->addOutput ("Other In", "other-in");
@@ -118,13 +116,14 @@ TEST_F (TwoOutputs, TheFirstChangeAfterTheSynthesizerMayHaveLostItsNumberIsSentW
          }, kResonance },
         { "the output set to NONE and back to a synthesizer switched off and on", [] (TwoOutputs& r) {
              r.hub().selectOutputDevice (0);
-             r.switchSynthOffAndOn();
+             r.switchSynthOff();
+             r.switchSynthOn();
              r.hub().selectOutputDevice (kSynthOutput);
          }, kCutoff },
         { "OFF-LINE, switched off and on, and ON-LINE again", [] (TwoOutputs& r) {
-             r.synth.reset();
+             r.switchSynthOff();
              r.hub().requestGlobals();
-             r.synth = std::make_unique<SimulatedMopho> (r.toSynth, r.fromSynth);
+             r.switchSynthOn();
              r.hub().requestGlobals();
              ASSERT_TRUE (waitUntil ([&] { return r.hub().isSynthesizerFound(); }));
          }, kCutoff },
