@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HostEchoFilter.h"
 #include "core/HostParameters.h"
 #include "core/HostViewUpdater.h"
 #include "core/midi/MidiClockGenerator.h"
@@ -122,7 +123,11 @@ private:
     // The gesture-end timer runs while a gesture end is queued, no longer.
     static constexpr int kGestureEndDelayMs = 200;
     void queueGestureEnd (int position);
+    int hostRangeOf (int index) const;
     float hostValueOf (int index, int value) const;
+    // Tells the host one value, or with announce false only notes that the
+    // host reads it (a VST2 host re-reads every value on a display update).
+    void tellHost (int index, int value, bool announce);
 
     // Written by setParameter (audio thread) and the drain (message thread).
     std::array<std::atomic<int>, kParameterSlots> controllerValues {};
@@ -130,6 +135,9 @@ private:
     std::array<juce::uint8, kParameterSlots> gestureFlags {};
     juce::Array<juce::uint16> gestureEndQueue;
     std::unique_ptr<Bank_Program> hostBank;
+    // What the host was told, to know its echo: told on the message thread,
+    // asked on the host's threads; guarded inside.
+    HostEchoFilter hostEchoes { HostParameter::kCount };
 
     // The clock of one block; audio thread, and prepareToPlay for the tick
     // switch. Guarded by processorLock, held only around the clock step.

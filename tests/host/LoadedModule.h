@@ -47,6 +47,45 @@ inline std::unique_ptr<juce::AudioPluginInstance> instantiate (double sampleRate
     return format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
 }
 
+// The framework's VST3 hosting wraps the module's own chunk (the component
+// state) in XML; chunkInside reaches the chunk inside.
+inline juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+inline juce::MemoryBlock chunkInside (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock chunk;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            chunk.fromBase64Encoding (component->getAllSubText());
+    return chunk;
+}
+
+// The plug-in's editor in a window of the host's, as a DAW opens it. While it
+// is open, the module's own messages run on this thread's message loop (the
+// plug-in view's run loop), as in a DAW: only when the test delivers them.
+struct OpenEditor
+{
+    explicit OpenEditor (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
+    {
+        if (editor != nullptr)
+        {
+            editor->setTopLeftPosition (0, 0);
+            editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            editor->setVisible (true);
+        }
+    }
+
+    // The host's window detaches the plug-in's view before it goes, as a DAW's does.
+    ~OpenEditor() { editor.reset(); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
 // The loaded module keeps its own copy of our code: its settings folder is the
 // user's one (under this test process's private HOME), and its MIDI device
 // layer is chosen through the module's exported seam.

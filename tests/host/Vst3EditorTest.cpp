@@ -55,33 +55,15 @@ ShownStatus statusShown (juce::Component& editor)
     return extent < 100 ? ShownStatus::offLine : ShownStatus::onLine;
 }
 
-struct OpenEditor
+// The host's side of the editor (its window, the plug-in view's run loop)
+// works on this thread's message loop, as in a DAW.
+bool shows (OpenEditor& open, ShownStatus wanted, int timeoutMs = 1000)
 {
-    explicit OpenEditor (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
-    {
-        if (editor != nullptr)
-        {
-            editor->setTopLeftPosition (0, 0);
-            editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-            editor->setVisible (true);
-        }
-    }
-
-    // The host's window detaches the plug-in's view before it goes, as a DAW's does.
-    ~OpenEditor() { editor.reset(); }
-
-    bool shows (ShownStatus wanted, int timeoutMs = 1000)
-    {
-        // The host's side of the editor (its window, the plug-in view's run
-        // loop) works on this thread's message loop, as in a DAW.
-        return waitUntil ([&] {
-            deliverPendingMessages();
-            return statusShown (*editor) == wanted;
-        }, timeoutMs);
-    }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
+    return waitUntil ([&] {
+        deliverPendingMessages();
+        return statusShown (*open.editor) == wanted;
+    }, timeoutMs);
+}
 } // namespace
 
 TEST (Vst3Editor, TheStatusShowsWhetherTheSynthesizerAnswersFromTheFirstOpening)
@@ -98,11 +80,11 @@ TEST (Vst3Editor, TheStatusShowsWhetherTheSynthesizerAnswersFromTheFirstOpening)
     {
         OpenEditor open (*plugin);
         ASSERT_NE (open.editor, nullptr);
-        EXPECT_TRUE (open.shows (ShownStatus::offLine)) << "a silent synthesizer shows off-line, opening " << opening;
+        EXPECT_TRUE (shows (open, ShownStatus::offLine)) << "a silent synthesizer shows off-line, opening " << opening;
     }
 
     rig.synth.setMuted (false);
     OpenEditor open (*plugin);
     ASSERT_NE (open.editor, nullptr);
-    EXPECT_TRUE (open.shows (ShownStatus::onLine, 3000));
+    EXPECT_TRUE (shows (open, ShownStatus::onLine, 3000));
 }

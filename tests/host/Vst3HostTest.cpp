@@ -322,17 +322,6 @@ TEST (Vst3Host, ThePlayingTransportDrivesTheSynthesizersClock)
 
 namespace
 {
-// The framework's VST3 hosting wraps the module's own chunk (the component
-// state) in XML; these reach the chunk inside.
-juce::MemoryBlock chunkInside (const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock chunk;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (auto* component = xml->getChildByName ("IComponent"))
-            chunk.fromBase64Encoding (component->getAllSubText());
-    return chunk;
-}
-
 juce::MemoryBlock withChunk (const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk)
 {
     juce::MemoryBlock result;
@@ -346,13 +335,6 @@ juce::MemoryBlock withChunk (const juce::MemoryBlock& hostState, const juce::Mem
         juce::AudioProcessor::copyXmlToBinary (*xml, result);
     }
     return result;
-}
-
-juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock state;
-    plugin.getStateInformation (state);
-    return state;
 }
 
 juce::MemoryBlock slotsOf (const juce::MemoryBlock& chunk)

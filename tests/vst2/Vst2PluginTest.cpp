@@ -1,4 +1,5 @@
 #include "core/storage/SettingsFile.h"
+#include "support/MessageLoop.h"
 #include "support/SimulatedMopho.h"
 #include "support/SynthRig.h"
 #include "support/VirtualMidi.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" AEffect* VSTPluginMain (audioMasterCallback audioMaster);
@@ -390,6 +392,42 @@ TEST_F (Vst2WithSynth, ProgramSelectionsReachTheHostAsMidi)
     }));
     EXPECT_EQ (host.received[0], (std::vector<juce::uint8> { 0xB0, 32, 1 }));
     EXPECT_EQ (host.received[1], (std::vector<juce::uint8> { 0xC0, 9, 0 }));
+}
+
+TEST_F (Vst2WithSynth, AValueTheHostPassesBackLateNeverLandsOnTheNextSound)
+{
+    // A knob on the synthesizer: the host is told with audioMasterAutomate.
+    constexpr int filterFrequency = 20; // NRPN 15
+    synth.panelSendsNrpn (15, 77);
+    ASSERT_TRUE (waitUntil ([&] {
+        deliverPendingMessages();
+        return host.count (audioMasterAutomate) > 0;
+    }));
+    const auto told = *std::find_if (host.calls.begin(), host.calls.end(), [] (const auto& c) { return c.opcode == audioMasterAutomate; });
+    ASSERT_EQ (told.index, filterFrequency);
+
+    auto next = synth.getProgram (1, 20);
+    next[(size_t) filterFrequency] = 40;
+    const int dumpsBefore = synth.getDumpsSent();
+    synth.setEditBuffer (next);
+    synth.panelSendsEditBufferDump();
+    ASSERT_TRUE (synth.waitForDumpsSent (dumpsBefore + 1));
+    ASSERT_TRUE (fromSynth.waitUntilDelivered());
+    synth.clearReceived();
+
+    // A host that keeps the values it was told and hands them back later, as
+    // a host replaying its own copy would.
+    effect->setParameter (effect, told.index, told.opt);
+    processBlock();
+
+    auto& hub = static_cast<JuceVSTWrapper*> (effect->object)->getProcessor().getHub();
+    EXPECT_EQ (hub.getEditBufferImage(), next);
+    EXPECT_TRUE (synth.getReceived().empty());
+
+    // A real change of the host's own still goes through.
+    effect->setParameter (effect, filterFrequency, 50.0f / 164.0f);
+    EXPECT_EQ (hub.getEditBufferByte (filterFrequency), 50);
+    EXPECT_TRUE (waitUntil ([&] { return synth.getEditBuffer()[(size_t) filterFrequency] == 50; }));
 }
 
 TEST_F (Vst2Plugin, TheEditorOpensInsideTheHostsWindow)
