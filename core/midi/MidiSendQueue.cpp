@@ -51,6 +51,14 @@ void MidiSendQueue::stop()
         thread.reset();
     }
 
+    // Their note-offs, still waiting or yet to come, would reach the next
+    // device: the notes would hang on this one.
+    if (auto* out = port.load())
+    {
+        const juce::ScopedLock delivering (sendLock);
+        sounding.releaseAll ([out] (const juce::uint8* data, int size) { out->sendMessageNow (juce::MidiMessage (data, size)); });
+    }
+
     port = nullptr;
     discardPending();
 }
@@ -103,8 +111,14 @@ bool MidiSendQueue::sendDirect (const juce::uint8* data, int size)
 
     auto* out = port.load();
     if (out != nullptr)
-        out->sendMessageNow (juce::MidiMessage (data, size));
+        sendToPort (*out, data, size);
     return out != nullptr;
+}
+
+void MidiSendQueue::sendToPort (MidiOutputPort& out, const juce::uint8* data, int size)
+{
+    sounding.follow (data, size);
+    out.sendMessageNow (juce::MidiMessage (data, size));
 }
 
 void MidiSendQueue::sleepUntil (double dueMillis)
@@ -153,7 +167,7 @@ double MidiSendQueue::deliverDue()
     while (sent < pending.size() && pending[sent].due <= time)
     {
         if (out != nullptr)
-            out->sendMessageNow (juce::MidiMessage (pending[sent].bytes.data(), pending[sent].size));
+            sendToPort (*out, pending[sent].bytes.data(), pending[sent].size);
         ++sent;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/midi/MidiDeviceLayer.h"
+#include "core/midi/SoundingNotes.h"
 #include "core/midi/WakeSignal.h"
 
 #include <juce_core/juce_core.h>
@@ -24,8 +25,9 @@ public:
     MidiSendQueue();
     ~MidiSendQueue();
 
-    // Starts delivering to the port (message thread); stop() returns once the
-    // delivery thread is gone, so the port may then be closed.
+    // Starts delivering to the port (message thread); stop() releases the
+    // notes left sounding on the port and returns once the delivery thread is
+    // gone, so the port may then be closed.
     void start (MidiOutputPort& port);
     void stop();
     bool isRunning() const noexcept { return port.load() != nullptr; }
@@ -76,9 +78,12 @@ private:
     double sleepingUntil = kAwake;
     WakeSignal wake;
 
-    // Delivery thread only (and sendDirect under sendLock).
+    // Delivery thread only (and sendDirect and stop under sendLock).
     std::vector<Item> pending;
+    SoundingNotes sounding; // what the port was sent
     juce::CriticalSection sendLock;
+
+    void sendToPort (MidiOutputPort& out, const juce::uint8* data, int size);
 
     std::atomic<MidiOutputPort*> port { nullptr };
     std::unique_ptr<DeliveryThread> thread;

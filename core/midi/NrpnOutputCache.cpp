@@ -7,7 +7,7 @@ NrpnOutputCache::Form NrpnOutputCache::formFor (int newNumber, int value, double
     const int newMsb = (value >> 7) & 0x7F;
     const int newLsb = value & 0x7F;
 
-    if (newNumber == number && newMsb == msb && newLsb == lsb)
+    if (newNumber == number && newMsb == msb && newLsb == lsb && valueKnown)
         return Form::none;
 
     // A shortened sequence relies on the number (and MSB) of the cached one
@@ -27,6 +27,7 @@ void NrpnOutputCache::sent (int newNumber, int value, double newDue) noexcept
     number = newNumber;
     msb = (value >> 7) & 0x7F;
     lsb = value & 0x7F;
+    valueKnown = true;
     due = newDue;
     latestDue = std::max (latestDue, newDue);
 }
@@ -35,4 +36,10 @@ void NrpnOutputCache::sentUncached (double newDue) noexcept
 {
     number = kNone;
     latestDue = std::max (latestDue, newDue);
+}
+
+void NrpnOutputCache::valueChangedOnSynthesizer (int changedNumber) noexcept
+{
+    if (changedNumber == number)
+        valueKnown = false;
 }

@@ -25,6 +25,10 @@ public:
     // After a full sequence sent outside the cache, which it leaves empty.
     void sentUncached (double due) noexcept;
     void forget() noexcept { number = kNone; }
+    // The synthesizer reported a value of its own for this number (a knob on
+    // its panel): the value last sent is no longer what it holds, though the
+    // number and MSB it last received still stand there.
+    void valueChangedOnSynthesizer (int changedNumber) noexcept;
 
     int getNumber() const noexcept { return number; }
     int getMsb() const noexcept { return msb; }
@@ -35,5 +39,6 @@ public:
 
 private:
     int number = kNone, msb = 0, lsb = 0;
+    bool valueKnown = false;
     double due = 0, latestDue = 0;
 };

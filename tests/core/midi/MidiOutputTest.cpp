@@ -1,4 +1,5 @@
 #include "core/midi/MidiCntrState.h"
+#include "support/MessageLoop.h"
 #include "support/ProgramDumps.h"
 #include "support/SynthRig.h"
 
@@ -148,6 +149,56 @@ TEST_F (TwoOutputs, TheFirstChangeAfterTheSynthesizerMayHaveLostItsNumberIsSentW
         EXPECT_EQ (sent ([&] { send (c.number, 64); }, 4), (std::vector<Bytes> { cc (99, 0), cc (98, c.number), cc (6, 0), cc (38, 64) }));
         EXPECT_EQ (synth->getEditBuffer(), expected) << "only the parameter turned changes";
         EXPECT_EQ (sent ([&] { send (c.number, 65); }, 1), (std::vector<Bytes> { cc (38, 65) })) << "then the cache works as before";
+    }
+}
+
+TEST_F (OutputRig, AValueSetBackAfterAKnobOnTheSynthesizerMovedItReachesTheSynthesizer)
+{
+    constexpr int cutoff = 15, position = 20; // maximum 164
+
+    processor->setParameter (position, 50.0f / 164.0f);
+    ASSERT_TRUE (waitUntil ([&] { return synthByte (position) == 50; }));
+
+    synth->panelSendsNrpn (cutoff, 60);
+    ASSERT_TRUE (waitUntil ([&] {
+        deliverPendingMessages();
+        return hub().getEditBufferByte (position) == 60;
+    }));
+
+    // The host sets it back, as automation or an undo would.
+    EXPECT_EQ (sent ([&] { processor->setParameter (position, 50.0f / 164.0f); }, 1), (std::vector<Bytes> { cc (38, 50) }));
+    EXPECT_EQ (synthByte (position), 50);
+    EXPECT_EQ (sent ([&] { hub().sendNrpn (cutoff, 50, 0, 44100); }, 0), (std::vector<Bytes> {})) << "a repeat with nothing between";
+}
+
+TEST_F (TwoOutputs, NotesSoundingOnADeviceTheOutputLeavesAreReleasedThere)
+{
+    struct Case
+    {
+        const char* what;
+        int output;
+    };
+
+    for (const auto& c : { Case { "another device", kOtherOutput }, Case { "NONE", 0 } })
+    {
+        SCOPED_TRACE (c.what);
+        hub().selectOutputDevice (kSynthOutput);
+        processor->prepareToPlay (44100, 256);
+        toSynth.clearReceived();
+
+        juce::AudioBuffer<float> audio (1, 256);
+        juce::MidiBuffer fromHost;
+        fromHost.addEvent (juce::MidiMessage::noteOn (3, 60, (juce::uint8) 100), 0);
+        processor->processBlock (audio, fromHost);
+        hub().sendNoteOn (1, 64, 90); // the on-screen keyboard
+        ASSERT_TRUE (toSynth.waitForReceived (2));
+
+        toSynth.clearReceived();
+        hub().selectOutputDevice (c.output);
+
+        auto released = bytesSentToSynth();
+        std::sort (released.begin(), released.end());
+        EXPECT_EQ (released, (std::vector<Bytes> { { 0x80, 64, 0 }, { 0x82, 60, 0 } }));
     }
 }
 

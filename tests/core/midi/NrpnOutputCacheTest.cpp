@@ -62,6 +62,21 @@ TEST (NrpnOutputCache, RemembersTheLastSendAndForgetsOnRequest)
     EXPECT_EQ (cache.formFor (300, 200, 50.0), Form::full) << "a program change may have moved the synthesizer on";
 }
 
+TEST (NrpnOutputCache, AValueTheSynthesizerReportsForTheNumberIsNoLongerKnown)
+{
+    NrpnOutputCache cache;
+    cache.sent (15, 50, 0.0);
+
+    cache.valueChangedOnSynthesizer (16);
+    EXPECT_EQ (cache.formFor (15, 50, 1.0), Form::none) << "another number leaves the value known";
+
+    cache.valueChangedOnSynthesizer (15);
+    EXPECT_EQ (cache.formFor (15, 50, 1.0), Form::valueLsb) << "the number and MSB it received still stand";
+
+    cache.sent (15, 50, 1.0);
+    EXPECT_EQ (cache.formFor (15, 50, 2.0), Form::none) << "sent again, known again";
+}
+
 TEST (NrpnOutputCache, ASendOutsideTheCacheLeavesNothingToShortenAgainst)
 {
     NrpnOutputCache cache;
