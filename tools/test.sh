@@ -33,14 +33,14 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # ThreadSanitizer over the tests that run several threads: hub queues, MIDI
 # input while blocks are processed, transfers, host MIDI, editors closing
-# while events arrive.
+# while events arrive, and the bank-data file saved while programs arrive.
 tsan=build/tsan
 CC=clang CXX=clang++ cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRINDLEMARK_SANITIZE=thread -DBRINDLEMARK_TOOLS=OFF >/dev/null
 cmake --build "$tsan" --target brindlemark_core_tests brindlemark_editor_tests brindlemark_library_view_tests
 export TSAN_OPTIONS=halt_on_error=1
 "$tsan"/tests/brindlemark_core_tests \
-    --gtest_filter='HubFixture.*:HardwareInput*:Exchange.*:HostMidi.*:OutputRig.*:TwoOutputs.*:ProcessorClock.*:BankTransmitter.*:SendQueueRig.*:ProcessorThreads.ABurst*'
+    --gtest_filter='HubFixture.*:HardwareInput*:Exchange.*:HostMidi.*:OutputRig.*:TwoOutputs.*:ProcessorClock.*:BankTransmitter.*:SendQueueRig.*:ProcessorThreads.ABurst*:SharedSettingsFolder.*'
 "$tsan"/tests/brindlemark_editor_tests --gtest_filter='Editor.EventsFromTheMidiThread*:Editor.Recv*:Menus.Cancel*'
 "$tsan"/tests/brindlemark_library_view_tests --gtest_filter='PresetBankThreads.*'
 unset TSAN_OPTIONS

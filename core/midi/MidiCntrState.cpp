@@ -39,8 +39,10 @@ void MidiCntrState::initialise()
     fillHardwareBanks();
 
     bankList = { bankA.get(), bankB.get(), bankC.get() };
+    bankDataSaver.start();
 
     openPortsFromSettings();
+    savedSettings = settingsList;
 }
 
 MidiCntrState::~MidiCntrState()
@@ -50,8 +52,11 @@ MidiCntrState::~MidiCntrState()
     transmitter.stop();
     ports.reset();
     scanResultSaver.cancelPendingUpdate();
+    bankDataSaver.stop();
 
-    loadOrSaveSettings (kSaveSettings);
+    // Another instance may have written since: only what this one changed.
+    if (settingsList != savedSettings)
+        loadOrSaveSettings (kSaveSettings);
     saveBankDataFile();
 }
 
@@ -151,7 +156,13 @@ void MidiCntrState::changeBank (int bank, const std::function<void (Bank_Program
         const juce::SpinLock::ScopedLockType sl (imageLock);
         auto* target = getBank (bank);
         for (int slot = 0; slot < Bank_Program::kNumPrograms; ++slot)
-            target->setProgramBlock (slot, copy->getProgramBlock (slot));
+        {
+            const auto image = copy->getProgramBlock (slot);
+            if (image == target->getProgramBlock (slot))
+                continue;
+            target->setProgramBlock (slot, image);
+            markSlotChanged (bank, slot);
+        }
     }
     postEvent (kUiBankContentsChanged, 0, 0, 0);
 }
@@ -165,8 +176,17 @@ void MidiCntrState::setSlotByte (int bank, int program, int position, int value)
 
     const juce::SpinLock::ScopedLockType sl (imageLock);
     auto block = target->getProgramBlock (program);
+    if (block[(size_t) position] == (juce::uint8) value)
+        return;
     block[(size_t) position] = (juce::uint8) value;
     target->setProgramBlock (program, block);
+    markSlotChanged (bank, program);
+}
+
+void MidiCntrState::markSlotChanged (int bank, int program) noexcept
+{
+    changedSlots.set ((size_t) (bank * Bank_Program::kNumPrograms + program));
+    bankDataSaver.changed();
 }
 
 void MidiCntrState::selectProgram (int bank, int program, bool sendToSynthesizer, bool notifyHost)
@@ -220,6 +240,7 @@ void MidiCntrState::storeProgram (bool toBank, int bank, int program, const Bloc
         {
             const juce::SpinLock::ScopedLockType sl (imageLock);
             target->setProgramBlock (program, image);
+            markSlotChanged (bank, program);
         }
         postEvent (kUiBankContentsChanged, 0, 0, 0);
     }

@@ -15,6 +15,8 @@
 #include "core/model/KwsResor.h"
 #include "core/model/ParDes.h"
 #include "core/model/ParamTables.h"
+#include "core/storage/BankDataFile.h"
+#include "core/storage/DeferredSave.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
@@ -248,9 +250,13 @@ public:
     bool isHostToSynthThruOn() const noexcept { return hostToSynthThru; }
     bool isSynthToHostThruOn() const noexcept { return synthToHostThru; }
 
-    // Bank-data file: banks A, B and C between sessions.
+    // Bank-data file: banks A, B and C between sessions. A save puts the
+    // slots changed since the file was read over the file as it stands, or
+    // writes the banks whole where it holds none; it runs soon after each
+    // change, and at close. False when the write failed: the slots go with
+    // the next one.
     juce::MemoryBlock loadBankDataFile() const;
-    bool saveBankDataFile() const;
+    bool saveBankDataFile();
 
     const ParameterTables& getParameterTables() const noexcept { return parameterTables; }
     int nrpnToParam (int nrpn) const noexcept { return parameterTables.nrpnToParam (nrpn); }
@@ -290,6 +296,8 @@ private:
     void forwardToHost (const juce::uint8* data, int size);
     void assembleSysEx (const juce::uint8* data, int size);
     void loadEditBufferFromDump (const ProgramImage::Block& image);
+    // With the image lock held: the slot goes to the file soon.
+    void markSlotChanged (int bank, int program) noexcept;
     bool sendDump (const juce::uint8* bytes, int size);
     void applyTransferStep (const BankTransfer::Step& step, int bank, int program);
     void startTransmit (int operation, int startBank);
@@ -329,6 +337,7 @@ private:
     // Message or host thread only: the connection scan's result, learnt on the
     // MIDI input thread, is written through scanResultSaver.
     juce::StringArray settingsList;
+    juce::StringArray savedSettings; // the list as last read or written: what changed since goes to the file
     bool helpPageRequested = false;
     std::atomic<int> midiChannel { 1 }; // message thread writes; every thread that sends reads
     std::atomic<bool> clockSwitch { false }, hostToSynthThru { false }, synthToHostThru { false };
@@ -362,6 +371,7 @@ private:
 
     std::unique_ptr<Bank_Program> bankA, bankB, bankC;
     std::array<Bank_Program*, kNumHardwareBanks> bankList {};
+    BankDataFile::ChangedSlots changedSlots; // under imageLock: changed since the file was written
     Bank_Program* hostBank = nullptr; // the processor's, not ours
 
     juce::CriticalSection lock; // guards changes to the listener lists
@@ -390,6 +400,9 @@ private:
     std::atomic<int> probedPair { packPair ({}) }, answeredPair { packPair ({}) };
     ScanResultSaver scanResultSaver { *this };
     bool editorOpen = false, firstOpenDone = false; // message thread
+
+    // Last: its thread stops before anything it saves goes.
+    DeferredSave bankDataSaver { "Brm bank save", [this] { saveBankDataFile(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)
 };

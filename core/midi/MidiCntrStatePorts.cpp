@@ -4,6 +4,8 @@
 #include "core/storage/PortSettingsFile.h"
 #include "core/storage/SettingsFile.h"
 
+#include <mutex>
+
 void MidiCntrState::setMidiDelays (int mode, const juce::Array<int>& table)
 {
     delayMode = mode;
@@ -52,9 +54,18 @@ void MidiCntrState::loadOrSaveSettings (int mode)
 
     if (mode == kSaveSettings)
     {
-        // Whatever happened to the file meanwhile, the list in memory is what
-        // the user set: it is written as it stands.
-        writeTextFile (buildSettingsText (settingsList), file);
+        // What this instance changed since it read or wrote the file goes over
+        // the file as it stands, so another instance's changes stay. A file
+        // gone or damaged meanwhile gets the list in memory as it stands.
+        auto merged = settingsList;
+        const auto onDisk = parseSettingsText (readSettingsText (file));
+        if (onDisk.size() >= kNumStoredSlots)
+            for (int i = 0; i < juce::jmin (merged.size(), (int) kNumStoredSlots); ++i)
+                if (settingsList[i] == savedSettings[i])
+                    merged.set (i, onDisk[i]);
+
+        if (writeTextFile (buildSettingsText (merged), file))
+            savedSettings = settingsList;
         return;
     }
 
@@ -105,10 +116,32 @@ juce::MemoryBlock MidiCntrState::loadBankDataFile() const
     return readFileToBlock (getBankDataFile());
 }
 
-bool MidiCntrState::saveBankDataFile() const
+bool MidiCntrState::saveBankDataFile()
 {
+    // Instances in one process read, merge and write one at a time.
+    static std::mutex fileMutex;
+    const std::lock_guard<std::mutex> writing (fileMutex);
+
+    const auto onDisk = loadBankDataFile();
+    BankDataFile::ChangedSlots changed;
+    juce::MemoryBlock image;
+    {
+        const juce::SpinLock::ScopedLockType sl (imageLock);
+        if (changedSlots.none() && BankDataFile::holdsEveryBank (onDisk))
+            return true;
+
+        changed = changedSlots;
+        changedSlots.reset();
+        image = BankDataFile::merge (onDisk, *bankA, *bankB, *bankC, changed);
+    }
+
+    if (writeBlockToFile (image, getBankDataFile()))
+        return true;
+
+    // Nothing is lost: these slots go with the next write.
     const juce::SpinLock::ScopedLockType sl (imageLock);
-    return writeBlockToFile (BankDataFile::build (*bankA, *bankB, *bankC), getBankDataFile());
+    changedSlots |= changed;
+    return false;
 }
 
 //==============================================================================

@@ -86,6 +86,7 @@ void MidiCntrState::handleProgramDump (const juce::uint8* data, int size)
     {
         const juce::SpinLock::ScopedLockType sl (imageLock);
         bank->setProgramBlock (program, image);
+        markSlotChanged (bankNumber, program);
     }
 
     const auto step = transfer.onProgramDump (bankNumber, program);

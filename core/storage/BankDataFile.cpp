@@ -17,6 +17,41 @@ juce::MemoryBlock build (const Bank_Program& bankA, const Bank_Program& bankB, c
     block.append (stringToBytes ("< Mopho  Data").getData(), kTrailerSize);
     return block;
 }
+
+bool holdsBank (const juce::MemoryBlock& image, int bankIndex) noexcept
+{
+    return image.getSize() >= (size_t) kSmallestImage && image.getSize() >= (size_t) (bankOffset (bankIndex) + Bank_Program::kBankBytes);
+}
+
+bool holdsEveryBank (const juce::MemoryBlock& image) noexcept
+{
+    return holdsBank (image, 0) && holdsBank (image, 1) && holdsBank (image, 2);
+}
+
+juce::MemoryBlock merge (const juce::MemoryBlock& onDisk, const Bank_Program& bankA, const Bank_Program& bankB,
+                         const Bank_Program& bankC, const ChangedSlots& changed)
+{
+    auto block = build (bankA, bankB, bankC);
+    auto* bytes = static_cast<juce::uint8*> (block.getData());
+    const auto* disk = static_cast<const juce::uint8*> (onDisk.getData());
+
+    for (int bank = 0; bank < 3; ++bank)
+    {
+        if (! holdsBank (onDisk, bank))
+            continue;
+
+        for (int slot = 0; slot < Bank_Program::kNumPrograms; ++slot)
+        {
+            if (changed[(size_t) (bank * Bank_Program::kNumPrograms + slot)])
+                continue;
+
+            const auto at = (size_t) (bankOffset (bank) + slot * ProgramImage::kSize);
+            memcpy (bytes + at, disk + at, ProgramImage::kSize);
+        }
+    }
+
+    return block;
+}
 } // namespace BankDataFile
 
 juce::MemoryBlock stringToBytes (const juce::String& text)

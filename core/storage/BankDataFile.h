@@ -2,6 +2,8 @@
 
 #include "core/model/Bank_Program.h"
 
+#include <bitset>
+
 // The hardware banks A, B and C between a header and a trailer text, each bank
 // at a fixed offset.
 namespace BankDataFile
@@ -14,6 +16,19 @@ constexpr int kSmallestImage = 1001; // anything shorter gives the factory banks
 constexpr int bankOffset (int bankIndex) { return kHeaderSize + bankIndex * Bank_Program::kBankBytes; }
 
 juce::MemoryBlock build (const Bank_Program& bankA, const Bank_Program& bankB, const Bank_Program& bankC);
+
+// Bank n's slot s at n * 128 + s.
+using ChangedSlots = std::bitset<3 * Bank_Program::kNumPrograms>;
+
+// Whether an image read from the file holds this bank whole, as loading reads it.
+bool holdsBank (const juce::MemoryBlock& image, int bankIndex) noexcept;
+bool holdsEveryBank (const juce::MemoryBlock& image) noexcept;
+
+// What to write over the file that holds onDisk: the changed slots from the
+// banks in memory, every other slot as the file holds it, and the banks in
+// memory where the file holds no whole bank.
+juce::MemoryBlock merge (const juce::MemoryBlock& onDisk, const Bank_Program& bankA, const Bank_Program& bankB,
+                         const Bank_Program& bankC, const ChangedSlots& changed);
 } // namespace BankDataFile
 
 // One byte per character: the low 8 bits of its code.

@@ -1,6 +1,7 @@
 #include "EditorRig.h"
 #include "core/storage/SettingsFile.h"
 #include "support/LibraryPrograms.h"
+#include "support/MessageLoop.h"
 #include "support/Waiting.h"
 #include "widgets/WidgetHarness.h"
 
@@ -73,6 +74,28 @@ TEST_F (LibraryWindow, AnEditorThatNeverShowedTheLibraryNeitherReadsNorWritesIts
 
     editor.reset();
     EXPECT_EQ (defaultFileBytes(), before);
+}
+
+TEST_F (LibraryWindow, AChangeReachesTheFileSoonAndAPageThatChangedNothingLeavesIt)
+{
+    const auto twoPrograms = LibraryFile::buildImage (numberedLibrary (2));
+    getDefaultLibraryFile().replaceWithData (twoPrograms.getData(), twoPrograms.getSize());
+
+    // Two library pages, as two instances' windows: both read the file.
+    auto changing = std::make_unique<LibClass> (*processor);
+    auto idle = std::make_unique<LibClass> (*processor);
+    changing->loadDefaultLibrary();
+    idle->loadDefaultLibrary();
+
+    changing->getList().addProgram ("Added", libraryProgram (77));
+    EXPECT_TRUE (waitUntil ([&] {
+        deliverPendingMessages();
+        return LibraryFile::read (getDefaultLibraryFile()).getNumPrograms() == 3;
+    }, 2000)) << "while the page is open";
+
+    changing.reset();
+    idle.reset();
+    EXPECT_EQ (LibraryFile::read (getDefaultLibraryFile()).getNumPrograms(), 3);
 }
 
 TEST_F (LibraryWindow, ClosingTheEditorDeletesTheWindowAndWritesTheLibraryOnce)

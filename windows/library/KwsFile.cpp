@@ -75,14 +75,19 @@ int KwsFile::getRowCategory (int row) const
 
 void KwsFile::applyImport (bool append)
 {
-    if (model.applyImport (append))
-        rebuildList (kAllCategories);
+    if (! model.applyImport (append))
+        return;
+
+    rebuildList (kAllCategories);
+    notifyListeners (kFileLibraryChanged, 0);
 }
 
 void KwsFile::addProgram (const juce::String& name, const juce::MemoryBlock& program)
 {
-    model.addProgram (name, program);
+    const bool added = model.addProgram (name, program);
     rebuildList (filterMode);
+    if (added)
+        notifyListeners (kFileLibraryChanged, 0);
 
     // The program's row is the last one whether it was added now or the
     // library already held it; under a filter only when it is listed there.
@@ -100,12 +105,27 @@ void KwsFile::deleteSelected()
 
     model.getLibrary().removeProgram (selectedLibraryIndex);
     rebuildList (filterMode);
+    notifyListeners (kFileLibraryChanged, 0);
 }
 
 void KwsFile::clearLibrary()
 {
+    const bool hadPrograms = ! model.getLibrary().isEmpty();
     model.getLibrary().clear();
     rebuildList (kAllCategories);
+    if (hadPrograms)
+        notifyListeners (kFileLibraryChanged, 0);
+}
+
+void KwsFile::renameProgram (int index, const juce::String& name, int category)
+{
+    auto& library = model.getLibrary();
+    if (! juce::isPositiveAndBelow (index, library.getNumPrograms()))
+        return;
+
+    library.setProgramName (index, name);
+    library.setCategory (index, category);
+    notifyListeners (kFileLibraryChanged, 0);
 }
 
 void KwsFile::countCategories()

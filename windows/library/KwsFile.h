@@ -13,6 +13,7 @@ enum KwsFileEventCode : int
 {
     kFileRowSelected = 201,       // value: the library index of the selected row
     kFileCategoriesCounted = 202, // value: always kCountsValue
+    kFileLibraryChanged = 203,    // the library's programs, names or categories; value: always 0
 };
 
 class KwsFileListener
@@ -61,6 +62,7 @@ public:
     void addProgram (const juce::String& name, const juce::MemoryBlock& program);
     void deleteSelected();
     void clearLibrary();
+    void renameProgram (int index, const juce::String& name, int category);
     void countCategories();
 
     // The default library file in the settings folder. An empty library

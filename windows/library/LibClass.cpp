@@ -60,8 +60,23 @@ LibClass::LibClass (VellixAudioProcessor& p) : processor (p)
 
 LibClass::~LibClass()
 {
-    // The library reaches the default file only here; an empty one leaves it.
-    list->saveDefaultLibrary();
+    stopTimer();
+    saveLibraryIfChanged();
+}
+
+void LibClass::timerCallback()
+{
+    stopTimer();
+    saveLibraryIfChanged();
+}
+
+void LibClass::saveLibraryIfChanged()
+{
+    // A page that changed nothing leaves the file to whoever wrote it last;
+    // an empty library leaves it as it is. A failed write is tried again
+    // with the next change, or at close.
+    if (libraryUnsaved && list->saveDefaultLibrary() != LibraryFile::WriteResult::failed)
+        libraryUnsaved = false;
 }
 
 void LibClass::loadDefaultLibrary()
@@ -126,6 +141,14 @@ void LibClass::showCategoryCounts()
 
 void LibClass::fileListChanged (int code, int)
 {
+    if (code == kFileLibraryChanged)
+    {
+        libraryUnsaved = true;
+        if (! isTimerRunning())
+            startTimer (kLibrarySaveDelayMs);
+        return;
+    }
+
     if (code == kFileCategoriesCounted)
         showCategoryCounts();
     updateButtons();

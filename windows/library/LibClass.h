@@ -17,7 +17,8 @@ class LibClass : public juce::Component,
                  public LibButListener,
                  public textmsgListener,
                  public KwsFileListener,
-                 public CatListener
+                 public CatListener,
+                 private juce::Timer
 {
 public:
     enum ButtonIndex : int
@@ -77,6 +78,9 @@ public:
     static constexpr int kListRows = 15;
     static constexpr int kRowAreaWidth = 302, kListWidth = 334;
     static constexpr int kCategoryCount = 26; // the filter's LIST ALL comes after the named ones
+    // A change reaches the default library file this long after it, so that
+    // a crash loses little; and at the latest when the page closes.
+    static constexpr int kLibrarySaveDelayMs = 1000;
 
     explicit LibClass (VellixAudioProcessor& processor);
     ~LibClass() override;
@@ -139,6 +143,8 @@ private:
     bool hasSelectedProgram() const noexcept;
     void importFromBankCopy (const Bank_Program& bank);
     juce::String currentProgramName() const;
+    void timerCallback() override;
+    void saveLibraryIfChanged();
 
     VellixAudioProcessor& processor;
     std::unique_ptr<KwsFile> list;
@@ -147,6 +153,7 @@ private:
     std::array<std::unique_ptr<LibBut>, kNumButtons> buttons;
     juce::Label statusLabel;
     std::unique_ptr<TextInputCont> question; // made on the first question, then reused
+    bool libraryUnsaved = false; // changed since the default file was last written
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibClass)
 };

@@ -259,10 +259,7 @@ void LibClass::applyRename()
     if (text.isEmpty())
         return;
 
-    auto& library = list->getModel().getLibrary();
-    const int index = list->getSelectedLibraryIndex();
-    library.setProgramName (index, text);
-    library.setCategory (index, question->getCategory());
+    list->renameProgram (list->getSelectedLibraryIndex(), text, question->getCategory());
 
     categorySelected (list->getFilterCategory());
     list->repaint();

@@ -132,7 +132,7 @@ TEST (BankDataFile, FailedSaveLeavesTheOldFile)
     const auto image = patternImage (98331);
     getBankDataFile().replaceWithData (image.getData(), image.getSize());
     MidiCntrState hub;
-    hub.getBank (0)->setProgramName (0, "Changed");
+    hub.changeBank (0, [] (Bank_Program& bank) { bank.setProgramName (0, "Changed"); });
 
     {
         const ScopedFileSizeLimit diskFull (4096);

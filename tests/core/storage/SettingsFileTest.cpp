@@ -80,11 +80,14 @@ TEST (SettingsFile, TakesAtMostFiftyEntriesAndSavesTheWholeList)
         EXPECT_EQ (hub.getSettings()[49], "1049");
         EXPECT_EQ (hub.getSettings()[50], "0");
         EXPECT_FALSE (hub.isHelpPageRequested());
+        hub.getSettings().set (kSlotClock, "1"); // a change, written at close
     }
 
     const auto saved = parseSettingsText (getGlobalSettingsFile().loadFileAsString());
     ASSERT_EQ (saved.size(), 82);
     EXPECT_EQ (saved[0], "1000");
+    EXPECT_EQ (saved[kSlotClock], "1");
+    EXPECT_EQ (saved[50], "0");
     EXPECT_EQ (saved[81], "0");
 }
 

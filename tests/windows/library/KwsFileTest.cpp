@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace widgetharness;
 
 namespace
@@ -172,14 +174,18 @@ TEST (KwsFile, AddingSelectsTheLastRowWithoutScrolling)
     placed.recorder.events.clear();
     placed.list.addProgram ("Other", libraryProgram (501, 7));
     EXPECT_EQ (placed.list.getSelectedRow(), -1) << "not listed under the filter";
-    EXPECT_EQ (placed.recorder.events, (std::vector<std::pair<int, int>> { { 202, 100 } }));
+    EXPECT_EQ (placed.recorder.events, (std::vector<std::pair<int, int>> { { 202, 100 }, { 203, 0 } }));
 }
 
 TEST (KwsFile, DeleteAndClearChangeTheLibrary)
 {
     PlacedList placed (10);
+    const auto libraryChanges = [&] {
+        return std::count (placed.recorder.events.begin(), placed.recorder.events.end(), std::make_pair (203, 0));
+    };
     placed.list.deleteSelected();
     EXPECT_EQ (placed.list.getRowCount(), 10) << "nothing selected";
+    EXPECT_EQ (libraryChanges(), 0);
 
     placed.list.selectRow (4);
     placed.list.deleteSelected();
@@ -190,6 +196,8 @@ TEST (KwsFile, DeleteAndClearChangeTheLibrary)
     placed.list.clearLibrary();
     EXPECT_EQ (placed.list.getRowCount(), 0);
     EXPECT_EQ (placed.list.getModel().getCategoryCount (0), 0);
+    placed.list.clearLibrary();
+    EXPECT_EQ (libraryChanges(), 2) << "the delete and the first clear";
 }
 
 TEST (KwsFile, RowDragPastTheBottomMovesRowsAndThumbTogether)

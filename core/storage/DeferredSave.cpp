@@ -1,0 +1,54 @@
+#include "core/storage/DeferredSave.h"
+
+DeferredSave::DeferredSave (const juce::String& threadName, std::function<void()> saveFunction)
+    : juce::Thread (threadName), save (std::move (saveFunction))
+{
+}
+
+DeferredSave::~DeferredSave()
+{
+    stop();
+}
+
+void DeferredSave::start()
+{
+    startThread();
+}
+
+void DeferredSave::stop()
+{
+    signalThreadShouldExit();
+    signal.post();
+    stopThread (10000);
+}
+
+void DeferredSave::run()
+{
+    const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
+
+    while (! threadShouldExit())
+    {
+        signal.waitUntil (WakeSignal::kNever);
+        if (threadShouldExit())
+            return;
+
+        const auto first = now();
+        auto last = first;
+
+        // Each later change pushes the save back, up to the longest wait.
+        for (;;)
+        {
+            const auto due = juce::jmin (last + kQuietMs, first + kLongestWaitMs);
+            if (now() >= due || ! signal.waitUntil (due))
+                break;
+            if (threadShouldExit())
+                return;
+            last = now();
+        }
+
+        if (threadShouldExit())
+            return;
+
+        save();
+    }
+}

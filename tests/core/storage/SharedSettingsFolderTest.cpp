@@ -1,0 +1,148 @@
+#include "core/midi/MidiCntrState.h"
+#include "core/storage/BankDataFile.h"
+#include "core/storage/DeferredSave.h"
+#include "core/storage/SettingsFile.h"
+#include "support/FileLimit.h"
+#include "support/HubRig.h"
+#include "support/ProgramDumps.h"
+#include "support/SynthRig.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+// Two instances of the plug-in share the settings folder, as a duplicated
+// track or two open projects do, and a host may crash or be killed at any
+// time: what one instance changes reaches the files soon, and nothing it
+// did not change goes back over the other's.
+
+namespace
+{
+ProgramImage::Block slotOnDisk (int bank, int program)
+{
+    const auto image = readFileToBlock (getBankDataFile());
+    ProgramImage::Block slot {};
+    const auto at = (size_t) (BankDataFile::bankOffset (bank) + program * ProgramImage::kSize);
+    if (image.getSize() >= at + slot.size())
+        memcpy (slot.data(), static_cast<const juce::uint8*> (image.getData()) + at, slot.size());
+    return slot;
+}
+
+void receiveProgram (HubRig& rig, int bank, int program, const ProgramImage::Block& image)
+{
+    const auto dump = buildProgramDump (bank, program, image);
+    rig.receive (juce::MidiMessage (dump.data(), (int) dump.size()));
+}
+
+constexpr int kWithinMs = 2000;
+} // namespace
+
+TEST (SharedSettingsFolder, AReceivedProgramReachesTheFileSoonAndOutlivesAnInstanceClosedAfter)
+{
+    auto first = std::make_unique<HubRig>();
+    auto second = std::make_unique<HubRig>(); // read the file before the program came
+    const auto received = imageFilledWith (42);
+
+    receiveProgram (*first, 1, 10, received);
+    EXPECT_TRUE (waitUntil ([&] { return slotOnDisk (1, 10) == received; }, kWithinMs)) << "while the instance is open";
+
+    first.reset();
+    second.reset();
+    EXPECT_EQ (slotOnDisk (1, 10), received);
+}
+
+TEST (SharedSettingsFolder, SlotsChangedByTwoInstancesAreBothKept)
+{
+    auto first = std::make_unique<HubRig>();
+    auto second = std::make_unique<HubRig>();
+    const auto received = imageFilledWith (42);
+    const auto factoryA6 = first->hub.getBank (0)->getProgramBlock (6);
+
+    receiveProgram (*first, 1, 10, received);
+    second->hub.changeBank (0, [] (Bank_Program& bank) { bank.setProgramName (5, "Renamed"); }); // the bank page
+    const auto renamed = second->hub.getBank (0)->getProgramBlock (5);
+
+    second.reset();
+    first.reset();
+    EXPECT_EQ (slotOnDisk (1, 10), received);
+    EXPECT_EQ (slotOnDisk (0, 5), renamed);
+    EXPECT_EQ (slotOnDisk (0, 6), factoryA6);
+}
+
+TEST (SharedSettingsFolder, AFailedWriteIsTriedAgainWithTheNextOne)
+{
+    HubRig rig;
+    const auto firstProgram = imageFilledWith (11), secondProgram = imageFilledWith (12);
+    receiveProgram (rig, 2, 0, firstProgram);
+    {
+        const ScopedFileSizeLimit diskFull (4096);
+        EXPECT_FALSE (rig.hub.saveBankDataFile());
+    }
+    EXPECT_EQ (rig.hub.getBank (2)->getProgramBlock (0), firstProgram) << "nothing lost in memory";
+
+    receiveProgram (rig, 2, 1, secondProgram);
+    EXPECT_TRUE (waitUntil ([&] { return slotOnDisk (2, 0) == firstProgram && slotOnDisk (2, 1) == secondProgram; }, kWithinMs));
+}
+
+TEST (SharedSettingsFolder, AFetchedBankIsWrittenAFewTimesNotOncePerProgram)
+{
+    SynthRig rig;
+    auto& hub = rig.hub();
+
+    // Each write replaces the file through a temporary one: a new inode.
+    std::set<ino_t> versions;
+    std::atomic<bool> watching { true };
+    std::thread watcher ([&] {
+        struct stat info {};
+        while (watching)
+        {
+            if (stat (getBankDataFile().getFullPathName().toRawUTF8(), &info) == 0)
+                versions.insert (info.st_ino);
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+    });
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    hub.startTransfer (MidiCntrState::kReceiveOneBank, 1);
+    const auto fetched = [&] {
+        for (int program = 0; program < 128; ++program)
+            if (slotOnDisk (1, program) != rig.synth->getProgram (1, program))
+                return false;
+        return true;
+    };
+    const bool written = waitUntil (fetched, 30000);
+    const auto tookMs = juce::Time::getMillisecondCounterHiRes() - start;
+    juce::Thread::sleep ((int) DeferredSave::kQuietMs + 200); // any write still to come
+    watching = false;
+    watcher.join();
+    hub.endTransfer();
+
+    EXPECT_TRUE (written);
+    // One at the end, and one for each longest wait the fetch took.
+    EXPECT_LE (versions.size(), 2 + (size_t) (tookMs / DeferredSave::kLongestWaitMs)) << "in " << tookMs << " ms";
+}
+
+TEST (SharedSettingsFolder, AnInstanceThatChangedNoSettingLeavesAnothersChange)
+{
+    auto first = std::make_unique<MidiCntrState>();
+    auto second = std::make_unique<MidiCntrState>();
+    auto third = std::make_unique<MidiCntrState>();
+
+    // As the MIDI setup page does: set, then save.
+    first->getSettings().set (kSlotMidiChannel, "9");
+    first->loadOrSaveSettings (MidiCntrState::kSaveSettings);
+    second->getSettings().set (kSlotClock, "1");
+    second->loadOrSaveSettings (MidiCntrState::kSaveSettings);
+
+    first.reset();
+    third.reset();
+    second.reset();
+
+    const auto saved = parseSettingsText (getGlobalSettingsFile().loadFileAsString());
+    EXPECT_EQ (saved[kSlotMidiChannel], "9");
+    EXPECT_EQ (saved[kSlotClock], "1");
+}
