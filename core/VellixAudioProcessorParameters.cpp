@@ -124,15 +124,17 @@ void VellixAudioProcessor::setParameter (int index, float newValue)
     // A host may send anything; only 0..1 means something.
     newValue = juce::jlimit (0.0f, 1.0f, std::isfinite (newValue) ? newValue : 0.0f);
 
+    // A program byte's value, or a controller's; the VST2 build has only bytes.
+    const int byte = toInteger (newValue, hostRangeOf (index));
+
     // What the host passes back of a value it was told is no change: the
     // sound may have been replaced since.
-    if (! hostEchoes.isHostsOwnChange (index, toInteger (newValue, hostRangeOf (index))))
+    if (! hostEchoes.isHostsOwnChange (index, byte))
         return;
 
     if (isVst2())
     {
         // The VST2 path: no gesture, no notification back to the host.
-        const int byte = toInteger (newValue, hub.getParameterTables().getMax (index));
         if (byte != hub.getEditBufferByte (index))
             hub.setProgramParameter (index, byte);
         return;
@@ -141,7 +143,6 @@ void VellixAudioProcessor::setParameter (int index, float newValue)
     if (isProgramByte (index))
     {
         const auto& tables = hub.getParameterTables();
-        const int byte = toInteger (newValue, tables.getMax (index));
 
         if (byte == hub.getEditBufferByte (index))
             return;

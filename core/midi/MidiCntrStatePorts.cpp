@@ -104,10 +104,10 @@ void MidiCntrState::fillHardwareBanks()
 
     for (int i = 0; i < kNumHardwareBanks; ++i)
     {
-        if (image.getSize() < (size_t) BankDataFile::kSmallestImage)
-            banks[i]->loadFactoryBank (i);
-        else
+        if (BankDataFile::holdsBank (image, i))
             banks[i]->loadFromBankDataImage (i, image);
+        else
+            banks[i]->loadFactoryBank (i);
     }
 }
 

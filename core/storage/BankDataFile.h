@@ -20,7 +20,8 @@ juce::MemoryBlock build (const Bank_Program& bankA, const Bank_Program& bankB, c
 // Bank n's slot s at n * 128 + s.
 using ChangedSlots = std::bitset<3 * Bank_Program::kNumPrograms>;
 
-// Whether an image read from the file holds this bank whole, as loading reads it.
+// Whether an image read from the file holds this bank whole: loading takes
+// the bank from it, and the factory bank otherwise.
 bool holdsBank (const juce::MemoryBlock& image, int bankIndex) noexcept;
 bool holdsEveryBank (const juce::MemoryBlock& image) noexcept;
 

@@ -65,6 +65,16 @@ inline juce::MemoryBlock chunkInside (const juce::MemoryBlock& hostState)
     return chunk;
 }
 
+// Whether the host reads every program parameter as an instance of our own
+// with the expected edit buffer gives it.
+inline bool hostReadsTheProgramOf (juce::AudioPluginInstance& plugin, VellixAudioProcessor& expected)
+{
+    for (int index = 0; index < HostParameter::kNumProgramParameters; ++index)
+        if (std::abs (plugin.getParameters()[index]->getValue() - expected.getParameter (index)) > 1e-6f)
+            return false;
+    return true;
+}
+
 // The plug-in's editor in a window of the host's, as a DAW opens it. While it
 // is open, the module's own messages run on this thread's message loop (the
 // plug-in view's run loop), as in a DAW: only when the test delivers them.

@@ -17,7 +17,6 @@ struct EchoRig
 {
     EchoRig()
     {
-        tables.buildParameterTables();
         if (plugin == nullptr || open.editor == nullptr)
             return;
 
@@ -57,16 +56,9 @@ struct EchoRig
         });
     }
 
-    // The synthesizer's panel sends its edit buffer; returns once the plug-in
-    // has taken it in, with none of the plug-in's messages delivered.
-    void dumpFromSynthesizer (const ProgramImage::Block& image)
-    {
-        const int dumpsBefore = rig.synth.getDumpsSent();
-        rig.synth.setEditBuffer (image);
-        rig.synth.panelSendsEditBufferDump();
-        rig.synth.waitForDumpsSent (dumpsBefore + 1);
-        rig.fromSynth.waitUntilDelivered();
-    }
+    // Returns once the plug-in has taken the sound in, with none of the
+    // plug-in's messages delivered.
+    bool dumpFromSynthesizer (const ProgramImage::Block& image) { return panelSendsSound (rig.synth, rig.fromSynth, image); }
 
     ProgramImage::Block editBuffer()
     {
@@ -77,18 +69,10 @@ struct EchoRig
         return image;
     }
 
-    float hostValueOf (int position, int byte) const
-    {
-        const int max = tables.getMax (position);
-        return max > 0 ? juce::jmin (1.0f, (float) byte / (float) max) : 0.0f;
-    }
-
     bool hostReads (const ProgramImage::Block& image)
     {
-        for (int position = 0; position < HostParameter::kNumProgramParameters; ++position)
-            if (std::abs (plugin->getParameters()[position]->getValue() - hostValueOf (position, image[(size_t) position])) > 1e-6f)
-                return false;
-        return true;
+        expected.getHostBank().setEditBufferBlock (image);
+        return hostReadsTheProgramOf (*plugin, expected);
     }
 
     // Channel messages only: the editor's requests may come and go.
@@ -105,7 +89,7 @@ struct EchoRig
     std::unique_ptr<juce::AudioPluginInstance> plugin = instantiate (48000.0, 256);
     OpenEditor open { *plugin };
     juce::AudioBuffer<float> audio { 1, 256 };
-    ParameterTables tables;
+    VellixAudioProcessor expected; // gives the host values of a sound
     bool ready = false;
 };
 
@@ -147,7 +131,7 @@ TEST (Vst3HostEchoes, ASoundReplacedBeforeTheHostsBlockKeepsItsValues)
         else
         {
             const auto first = r.rig.synth.getProgram (0, 10);
-            r.dumpFromSynthesizer (first);
+            ASSERT_TRUE (r.dumpFromSynthesizer (first)) << c.firstChange;
             ASSERT_TRUE (waitUntil ([&] {
                 deliverPendingMessages();
                 return r.hostReads (first);
@@ -155,7 +139,7 @@ TEST (Vst3HostEchoes, ASoundReplacedBeforeTheHostsBlockKeepsItsValues)
         }
 
         // Told to the host, no block since; then another sound arrives.
-        r.dumpFromSynthesizer (second);
+        ASSERT_TRUE (r.dumpFromSynthesizer (second)) << c.firstChange;
         ASSERT_EQ (r.editBuffer(), second) << c.firstChange;
 
         r.block(); // the host passes back what it was told of the first

@@ -434,14 +434,6 @@ void restoreChunk (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& c
     const auto state = withChunk (hostStateOf (plugin), chunk);
     plugin.setStateInformation (state.getData(), (int) state.getSize());
 }
-
-bool hostReadsTheProgramOf (juce::AudioPluginInstance& plugin, VellixAudioProcessor& expected)
-{
-    for (int index = 0; index < 184; ++index)
-        if (std::abs (plugin.getParameters()[index]->getValue() - expected.getParameter (index)) > 1e-6f)
-            return false;
-    return true;
-}
 } // namespace
 
 TEST (Vst3Host, AProjectBringsBackTheSoundBeingEditedAndItsProgram)

@@ -14,6 +14,16 @@ inline void writeSimulatorPortFile (const juce::File& file)
     file.replaceWithData (bytes.getData(), bytes.getSize());
 }
 
+// The synthesizer's panel sends this sound as its edit buffer; returns once
+// the plug-in's MIDI input has handled it, false if it never did.
+inline bool panelSendsSound (SimulatedMopho& synth, VirtualMidiInput& toPlugin, const ProgramImage::Block& image)
+{
+    const int dumpsBefore = synth.getDumpsSent();
+    synth.setEditBuffer (image);
+    synth.panelSendsEditBufferDump();
+    return synth.waitForDumpsSent (dumpsBefore + 1) && toPlugin.waitUntilDelivered();
+}
+
 // The simulated synthesizer on the far side of a pair of virtual ports, and
 // the port file that has a processor open them at start-up, or, on a first
 // start, none yet: the user has to choose them.

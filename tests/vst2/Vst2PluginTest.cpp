@@ -408,11 +408,7 @@ TEST_F (Vst2WithSynth, AValueTheHostPassesBackLateNeverLandsOnTheNextSound)
 
     auto next = synth.getProgram (1, 20);
     next[(size_t) filterFrequency] = 40;
-    const int dumpsBefore = synth.getDumpsSent();
-    synth.setEditBuffer (next);
-    synth.panelSendsEditBufferDump();
-    ASSERT_TRUE (synth.waitForDumpsSent (dumpsBefore + 1));
-    ASSERT_TRUE (fromSynth.waitUntilDelivered());
+    ASSERT_TRUE (panelSendsSound (synth, fromSynth, next));
     synth.clearReceived();
 
     // A host that keeps the values it was told and hands them back later, as
