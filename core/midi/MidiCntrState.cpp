@@ -55,7 +55,7 @@ MidiCntrState::~MidiCntrState()
     bankDataSaver.stop();
 
     // Another instance may have written since: only what this one changed.
-    if (settingsList != savedSettings)
+    if (settingsList != savedSettings || savedSettings != fileSettings)
         loadOrSaveSettings (kSaveSettings);
     saveBankDataFile();
 }

@@ -337,7 +337,12 @@ private:
     // Message or host thread only: the connection scan's result, learnt on the
     // MIDI input thread, is written through scanResultSaver.
     juce::StringArray settingsList;
-    juce::StringArray savedSettings; // the list as last read or written: what changed since goes to the file
+    // savedSettings is the list as the start left it, or as last saved: what
+    // changed since is this instance's own and goes to the file. fileSettings
+    // is what the start found in the file, until the first save: a slot the
+    // start put right goes to the file too, unless another instance wrote it
+    // meanwhile.
+    juce::StringArray savedSettings, fileSettings;
     bool helpPageRequested = false;
     std::atomic<int> midiChannel { 1 }; // message thread writes; every thread that sends reads
     std::atomic<bool> clockSwitch { false }, hostToSynthThru { false }, synthToHostThru { false };

@@ -55,17 +55,28 @@ void MidiCntrState::loadOrSaveSettings (int mode)
     if (mode == kSaveSettings)
     {
         // What this instance changed since it read or wrote the file goes over
-        // the file as it stands, so another instance's changes stay. A file
-        // gone or damaged meanwhile gets the list in memory as it stands.
+        // the file as it stands, so another instance's changes stay; so does
+        // what its start put right, unless another instance wrote that slot
+        // since. A file gone or damaged meanwhile gets the list in memory as
+        // it stands.
         auto merged = settingsList;
         const auto onDisk = parseSettingsText (readSettingsText (file));
         if (onDisk.size() >= kNumStoredSlots)
+        {
             for (int i = 0; i < juce::jmin (merged.size(), (int) kNumStoredSlots); ++i)
-                if (settingsList[i] == savedSettings[i])
+            {
+                const bool changedHere = settingsList[i] != savedSettings[i];
+                const bool putRightAtStart = savedSettings[i] != fileSettings[i] && onDisk[i] == fileSettings[i];
+                if (! changedHere && ! putRightAtStart)
                     merged.set (i, onDisk[i]);
+            }
+        }
 
-        if (writeTextFile (buildSettingsText (merged), file))
+        if (merged == onDisk || writeTextFile (buildSettingsText (merged), file))
+        {
             savedSettings = settingsList;
+            fileSettings = settingsList;
+        }
         return;
     }
 
@@ -76,10 +87,12 @@ void MidiCntrState::loadOrSaveSettings (int mode)
     {
         setDefaultSettings();
         writeTextFile (buildSettingsText (settingsList), file);
+        fileSettings = settingsList;
         return;
     }
 
     const auto entries = parseSettingsText (readSettingsText (file));
+    fileSettings = entries;
 
     if (entries.size() > 2)
     {

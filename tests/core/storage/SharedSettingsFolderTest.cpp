@@ -146,3 +146,90 @@ TEST (SharedSettingsFolder, AnInstanceThatChangedNoSettingLeavesAnothersChange)
     EXPECT_EQ (saved[kSlotMidiChannel], "9");
     EXPECT_EQ (saved[kSlotClock], "1");
 }
+
+namespace
+{
+const std::vector<int> kUserDelays { 256, 250, 240, 230, 220, 210, 200 };
+
+// As the latency page does, then its OK.
+void setDelaysOnTheLatencyPage (MidiCntrState& hub)
+{
+    hub.setMidiDelays (0, juce::Array<int> (kUserDelays.data(), (int) kUserDelays.size()));
+    hub.loadOrSaveSettings (MidiCntrState::kSaveSettings);
+}
+
+// As a version that kept no delay table left it: no marker, and no valid
+// MIDI channel either.
+void writeSettingsWithoutTheDelayMarker()
+{
+    juce::StringArray list;
+    for (int i = 0; i < kNumStoredSlots; ++i)
+        list.add ("7");
+    list.set (kSlotVersion, "3.0.0");
+    list.set (kSlotDelayMarker, "0");
+    list.set (kSlotMidiChannel, "0");
+    ASSERT_TRUE (writeTextFile (buildSettingsText (list), getGlobalSettingsFile()));
+}
+
+std::vector<int> delaysOf (const MidiCntrState& hub)
+{
+    std::vector<int> delays;
+    for (int i = 0; i < MidiCntrState::kNumMidiDelays; ++i)
+        delays.push_back (hub.getMidiDelay (i));
+    return delays;
+}
+
+std::string settingOnDisk (int slot)
+{
+    return parseSettingsText (readSettingsText (getGlobalSettingsFile()))[slot].toStdString();
+}
+} // namespace
+
+TEST (SharedSettingsFolder, DelaysSetOnTheLatencyPageAreInForceAtTheNextStart)
+{
+    struct Case
+    {
+        const char* firstStartFinds;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        { "no file", [] {} },
+        { "a file a first start wrote", [] { MidiCntrState firstStart; } },
+        { "a file without the delay table", [] { writeSettingsWithoutTheDelayMarker(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.firstStartFinds);
+        getSettingsFolder().deleteRecursively();
+        getSettingsFolder().createDirectory();
+        c.arrange();
+
+        {
+            MidiCntrState hub;
+            setDelaysOnTheLatencyPage (hub);
+        }
+
+        EXPECT_EQ (settingOnDisk (kSlotDelayMarker), "333");
+        EXPECT_EQ (settingOnDisk (kSlotMidiChannel), "1") << "a channel put right at start is saved too";
+
+        MidiCntrState nextStart;
+        nextStart.updateSampleRate (48000);
+        EXPECT_EQ (delaysOf (nextStart), kUserDelays);
+        EXPECT_EQ (nextStart.getMidiDelayInForce(), 250);
+    }
+}
+
+TEST (SharedSettingsFolder, AnInstanceThatStartedBeforeTheDelaysWereSetAndClosedAfterLeavesThem)
+{
+    writeSettingsWithoutTheDelayMarker();
+    auto first = std::make_unique<MidiCntrState>();
+    auto second = std::make_unique<MidiCntrState>(); // put the same table right in memory
+
+    setDelaysOnTheLatencyPage (*first);
+    first.reset();
+    second.reset();
+
+    MidiCntrState third;
+    EXPECT_EQ (delaysOf (third), kUserDelays);
+}
