@@ -209,14 +209,9 @@ bool MIDI_PORTS_Control::sendSysEx (const juce::uint8* bytes, int size)
     if (! outputOpen || size <= 0)
         return false;
 
-    if (! dropsPendingMessages (size))
+    if (! sendsInPieces (size))
         return sendBytesAt (bytes, size, MidiSendQueue::now());
 
-    sendQueue.discardPending();
     sent.mark();
-
-    bool whole = true;
-    for (int offset = 0; offset < size; offset += kSysExPieceSize)
-        whole = sendQueue.sendDirect (bytes + offset, juce::jmin (kSysExPieceSize, size - offset)) && whole;
-    return whole;
+    return sendQueue.sendInPieces (bytes, size, kSysExPieceSize);
 }

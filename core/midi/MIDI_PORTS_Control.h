@@ -79,11 +79,11 @@ public:
     bool sendBytesAt (const juce::uint8* bytes, int size, double dueMillis);
 
     // Up to 256 bytes leave as one message; longer blocks go out directly in
-    // 256-byte pieces, after the pending timed messages are dropped. False
-    // when the block was dropped, whole or in part.
+    // 256-byte pieces, after the timed messages already due and before those
+    // due later. False when the block was dropped.
     bool sendSysEx (const juce::uint8* bytes, int size);
     static constexpr int kSysExPieceSize = 256;
-    static constexpr bool dropsPendingMessages (int sysExSize) noexcept { return sysExSize > kSysExPieceSize; }
+    static constexpr bool sendsInPieces (int sysExSize) noexcept { return sysExSize > kSysExPieceSize; }
 
 private:
     void sendChannelMessage (juce::uint8 type, int channel, int data1, int data2, int size);

@@ -188,9 +188,9 @@ bool MidiCntrState::sendDump (const juce::uint8* bytes, int size)
 {
     const bool whole = ports->sendSysEx (bytes, size);
 
-    // A long block drops the timed messages still pending, a queued NRPN
-    // sequence among them: what the synthesizer has selected is unknown.
-    if (MIDI_PORTS_Control::dropsPendingMessages (size))
+    // A dump may replace the values the synthesizer holds: the next change
+    // goes out whole, whatever the cache last sent.
+    if (MIDI_PORTS_Control::sendsInPieces (size))
         resetNrpnCache();
 
     return whole;

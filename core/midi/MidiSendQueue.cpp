@@ -105,14 +105,28 @@ void MidiSendQueue::discardPending()
     pending.clear();
 }
 
-bool MidiSendQueue::sendDirect (const juce::uint8* data, int size)
+bool MidiSendQueue::sendInPieces (const juce::uint8* data, int size, int pieceSize)
 {
     const juce::ScopedLock delivering (sendLock);
 
     auto* out = port.load();
-    if (out != nullptr)
-        sendToPort (*out, data, size);
-    return out != nullptr;
+    if (out == nullptr)
+        return false;
+
+    // A note-off or a parameter change waiting for its time is not the
+    // block's to drop: the note would hang and the synthesizer keep the old
+    // value.
+    takePushed (false);
+    sendDue (out);
+
+    for (int offset = 0; offset < size; offset += pieceSize)
+        sendToPort (*out, data + offset, juce::jmin (pieceSize, size - offset));
+
+    // The delivery thread may be on its way to sleep until a time it chose
+    // before the messages taken from the ring here.
+    if (! pending.empty())
+        wake.post();
+    return true;
 }
 
 void MidiSendQueue::sendToPort (MidiOutputPort& out, const juce::uint8* data, int size)
@@ -142,9 +156,18 @@ double MidiSendQueue::deliverDue()
     // A post that raced with a timed wake-up would only wake the thread again
     // for nothing: the ring is read below in any case.
     wake.clear();
+    takePushed (true);
+    sendDue (port.load());
+
+    return pending.empty() ? WakeSignal::kNever : pending.front().due;
+}
+
+void MidiSendQueue::takePushed (bool deliveryThread)
+{
     {
         const juce::SpinLock::ScopedLockType sl (ringLock);
-        sleepingUntil = kAwake;
+        if (deliveryThread)
+            sleepingUntil = kAwake;
 
         for (int i = 0; i < ringCount; ++i)
             pending.push_back (ring[(size_t) ((ringHead + i) % kCapacity)]);
@@ -153,14 +176,13 @@ double MidiSendQueue::deliverDue()
         ringCount = 0;
     }
 
-    if (pending.empty())
-        return WakeSignal::kNever;
-
     std::stable_sort (pending.begin(), pending.end(), [] (const Item& a, const Item& b) {
         return a.due < b.due || (a.due == b.due && a.order < b.order);
     });
+}
 
-    auto* out = port.load();
+void MidiSendQueue::sendDue (MidiOutputPort* out)
+{
     const auto time = now();
     size_t sent = 0;
 
@@ -172,5 +194,4 @@ double MidiSendQueue::deliverDue()
     }
 
     pending.erase (pending.begin(), pending.begin() + (long) sent);
-    return pending.empty() ? WakeSignal::kNever : pending.front().due;
 }

@@ -40,12 +40,11 @@ public:
         return push (message.getRawData(), message.getRawDataSize(), dueMillis);
     }
 
-    // Forgets every message not yet delivered.
-    void discardPending();
-
-    // Sends directly, bypassing the queue, while no delivery runs. False when
-    // there is no port to send to.
-    bool sendDirect (const juce::uint8* data, int size);
+    // Sends a block too long for the queue directly, in pieces of pieceSize
+    // bytes with nothing between them. What is due leaves first; what is due
+    // later waits until the block has gone, then leaves at its time, or at
+    // once where that has passed. False when there is no port to send to.
+    bool sendInPieces (const juce::uint8* data, int size, int pieceSize);
 
     static double now() noexcept { return juce::Time::getMillisecondCounterHiRes(); }
 
@@ -64,6 +63,14 @@ private:
     double deliverDue();
     void sleepUntil (double dueMillis);
 
+    // Under sendLock: moves what was pushed into pending, in the order it
+    // leaves; sends what is due to out, or drops it when out is null.
+    void takePushed (bool deliveryThread);
+    void sendDue (MidiOutputPort* out);
+
+    // Forgets every message not yet delivered.
+    void discardPending();
+
     static constexpr double kAwake = -std::numeric_limits<double>::infinity();
 
     // Any thread; guarded by ringLock, held only for a copy.
@@ -78,7 +85,7 @@ private:
     double sleepingUntil = kAwake;
     WakeSignal wake;
 
-    // Delivery thread only (and sendDirect and stop under sendLock).
+    // Delivery thread only (and sendInPieces and stop under sendLock).
     std::vector<Item> pending;
     SoundingNotes sounding; // what the port was sent
     juce::CriticalSection sendLock;

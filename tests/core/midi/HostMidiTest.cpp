@@ -120,3 +120,32 @@ TEST_F (HostMidi, NotesPlayedOnTheSynthesizerComeBackToTheHost)
     }));
     EXPECT_TRUE (back.begin().operator*().getMessage().isNoteOn());
 }
+
+TEST_F (HostMidi, AProgramWrittenWhileTheDawPlaysLosesNoNoteOffOrChangeWaitingOutTheDelay)
+{
+    constexpr int kResonance = 21;
+    const int resonance = hub().getEditBufferByte (kResonance) == 10 ? 20 : 10;
+    hub().setMidiDelays (0, { 250, 250, 250, 250, 250, 250, 0 });
+    processor->prepareToPlay (48000, 512);
+
+    play ({ { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
+    ASSERT_TRUE (toSynth.waitForReceived (1));
+
+    // The note-off and a host change of Resonance wait out the delay while
+    // the WRITE page's dump goes.
+    play ({ { 0, juce::MidiMessage::noteOff (1, 60) } });
+    processor->setParameter (kResonance, (float) resonance / 127.0f);
+    const auto written = hub().getEditBufferImage();
+    ASSERT_TRUE (hub().sendProgramDump (1, 5, written));
+
+    ASSERT_TRUE (waitUntil ([&] { return synth->getEditBuffer()[(size_t) kResonance] == resonance; }, 3000));
+    std::vector<std::string> arrived;
+    for (const auto& m : toSynth.getReceived())
+    {
+        const std::string kind = m.isNoteOn() ? "note on" : m.isNoteOff() ? "note off" : m.isController() ? "NRPN" : "dump";
+        if (arrived.empty() || arrived.back() != kind)
+            arrived.push_back (kind);
+    }
+    EXPECT_EQ (arrived, (std::vector<std::string> { "note on", "dump", "note off", "NRPN" }));
+    EXPECT_EQ (synth->getProgram (1, 5), written);
+}

@@ -107,3 +107,31 @@ TEST_F (SendQueueRig, AnEarlierMessageCutsTheSleepUntilALaterOneShortAndStopDoes
     EXPECT_FALSE (queue.isRunning());
     EXPECT_EQ (receivedValues(), std::vector<int> { 1 }) << "what was pending is dropped";
 }
+
+TEST_F (SendQueueRig, ABlockInPiecesGoesBetweenWhatIsDueAndWhatWaitsAndDropsNothing)
+{
+    std::vector<juce::uint8> block (600, 0x11);
+    block.front() = 0xF0;
+    block.back() = 0xF7;
+
+    // Pushed in this order; the first is due already, the others wait, long
+    // enough for a busy machine to reach the block before them.
+    const auto start = MidiSendQueue::now();
+    queue.push (controller (1), start - 1.0);
+    queue.push (juce::MidiMessage::noteOff (1, 60), start + 500.0);
+    queue.push (controller (3), start + 500.0);
+    queue.push (controller (2), start + 250.0);
+
+    ASSERT_TRUE (queue.sendInPieces (block.data(), (int) block.size(), 256));
+
+    ASSERT_TRUE (output.waitForReceived (7));
+    juce::Thread::sleep (20);
+    const auto received = output.getReceived();
+    std::vector<std::string> arrived;
+    for (const auto& m : received)
+        arrived.push_back (m.isController() ? "cc " + std::to_string (m.getControllerValue())
+                                            : m.isNoteOff() ? "note off" : "piece of " + std::to_string (m.getRawDataSize()));
+    EXPECT_EQ (arrived, (std::vector<std::string> { "cc 1", "piece of 256", "piece of 256", "piece of 88", "cc 2", "note off", "cc 3" }));
+    EXPECT_GE (received[4].getTimeStamp(), start + 250.0) << "what waits still waits for its time";
+    EXPECT_GE (received[5].getTimeStamp(), start + 500.0);
+}
