@@ -149,9 +149,9 @@ TEST_F (SetupEditor, TheLatencySliderDelaysTheNextParameterChange)
         return toSynth.getReceived().back().getTimeStamp() - sent;
     };
 
-    const auto before = nextChangeTakes();
-    EXPECT_GE (before, 0.0);
-    EXPECT_LT (before, 150.0);
+    // Before the slider moves no delay is in force, and the change arrives.
+    EXPECT_EQ (hub().getMidiDelayInForce(), 0);
+    EXPECT_GE (nextChangeTakes(), 0.0);
 
     auto& latency = view.setup().getLatencyPanel();
     EXPECT_EQ (latency.getSampleRateLabel().getLabelText(), "44100 Hz");
@@ -160,6 +160,7 @@ TEST_F (SetupEditor, TheLatencySliderDelaysTheNextParameterChange)
 
     EXPECT_EQ (hub().getMidiDelay (0), 300);
     EXPECT_EQ (hub().getSettings()[kSlotDelayFirst], "300");
+    EXPECT_EQ (hub().getMidiDelayInForce(), 300);
     EXPECT_GE (nextChangeTakes(), 295.0);
 }
 

@@ -4,6 +4,8 @@
 #include "support/SynthRig.h"
 #include "support/VirtualMidi.h"
 
+#include "core/storage/SettingsFile.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -101,16 +103,23 @@ struct OpenEditor
 // layer is chosen through the module's exported seam.
 struct ModuleWiredToSynth
 {
-    explicit ModuleWiredToSynth (bool clockOn = false)
+    // The settings file, when asked for, switches the clock on and holds one
+    // MIDI delay for every sample rate.
+    explicit ModuleWiredToSynth (bool clockOn = false, int midiDelayMs = 0)
     {
         folder.deleteRecursively();
         folder.createDirectory();
-        if (clockOn)
+        if (clockOn || midiDelayMs != 0)
         {
-            juce::String settings;
-            for (int slot = 0; slot < 50; ++slot)
-                settings << "^|" << (slot == 44 ? "1" : "0") << "|^";
-            folder.getChildFile ("mphedstd.dat").replaceWithText (settings);
+            juce::StringArray slots;
+            for (int slot = 0; slot < kNumStoredSlots; ++slot)
+                slots.add ("0");
+            slots.set (kSlotClock, clockOn ? "1" : "0");
+            slots.set (kSlotDelayMarker, "333");
+            for (int slot = kSlotDelayFirst; slot < kSlotDelayFirst + 6; ++slot)
+                slots.set (slot, juce::String (midiDelayMs));
+            slots.set (kSlotDelaySeventh, juce::String (midiDelayMs));
+            folder.getChildFile ("mphedstd.dat").replaceWithText (buildSettingsText (slots));
         }
         writeSimulatorPortFile (folder.getChildFile ("mhdplports.dat"));
         useLayer (&layer);

@@ -57,12 +57,12 @@ ShownStatus statusShown (juce::Component& editor)
 
 // The host's side of the editor (its window, the plug-in view's run loop)
 // works on this thread's message loop, as in a DAW.
-bool shows (OpenEditor& open, ShownStatus wanted, int timeoutMs = 1000)
+bool shows (OpenEditor& open, ShownStatus wanted)
 {
     return waitUntil ([&] {
         deliverPendingMessages();
         return statusShown (*open.editor) == wanted;
-    }, timeoutMs);
+    });
 }
 } // namespace
 
@@ -86,5 +86,5 @@ TEST (Vst3Editor, TheStatusShowsWhetherTheSynthesizerAnswersFromTheFirstOpening)
     rig.synth.setMuted (false);
     OpenEditor open (*plugin);
     ASSERT_NE (open.editor, nullptr);
-    EXPECT_TRUE (shows (open, ShownStatus::onLine, 3000));
+    EXPECT_TRUE (shows (open, ShownStatus::onLine));
 }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <dlfcn.h>
 #include <malloc.h>
 
@@ -269,52 +272,92 @@ TEST (Vst3Host, NotesTravelBetweenTheHostAndTheSynthesizer)
 
 TEST (Vst3Host, ThePlayingTransportDrivesTheSynthesizersClock)
 {
-    ModuleWiredToSynth rig (true);
-    auto plugin = instantiate (44100.0, 256);
+    // 125 bpm at 44.1 kHz puts a tick every 882 samples: 20 ms, a whole number
+    // of samples, so each tick's place in its block is known exactly.
+    constexpr double kRate = 44100.0, kTempo = 125.0, kTickSamples = 882.0, kDelayMs = 40.0;
+    constexpr int kBlock = 256, kBlocks = 173;
+
+    ModuleWiredToSynth rig (true, (int) kDelayMs);
+    auto plugin = instantiate (kRate, kBlock);
     ASSERT_NE (plugin, nullptr);
-    TestPlayHead head (120.0, 44100.0);
+    TestPlayHead head (kTempo, kRate);
     plugin->setPlayHead (&head);
-    plugin->prepareToPlay (44100.0, 256);
-    juce::AudioBuffer<float> audio (1, 256);
+    plugin->prepareToPlay (kRate, kBlock);
+    juce::AudioBuffer<float> audio (1, kBlock);
     juce::MidiBuffer midi;
 
-    // About one second of audio, paced as a host would.
+    // About one second of audio, paced as a host would. A busy machine starts
+    // some blocks late, and their ticks leave late with them: each tick is held
+    // to the moment its own block was processed, never to the wall clock.
+    std::vector<double> blockStarts;
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    for (int block = 0; block < 172; ++block)
+    for (int block = 0; block < kBlocks; ++block)
     {
         midi.clear();
+        blockStarts.push_back (juce::Time::getMillisecondCounterHiRes());
         plugin->processBlock (audio, midi);
-        head.advance (256);
-        const double due = start + (block + 1) * 256 * 1000.0 / 44100.0;
+        head.advance (kBlock);
+        const double due = start + (block + 1) * kBlock * 1000.0 / kRate;
         while (juce::Time::getMillisecondCounterHiRes() < due)
             juce::Thread::sleep (1);
     }
-    juce::Thread::sleep (50);
+
+    // Each block renders the transport read at the end of the one before, so
+    // block b plays samples [256 (b - 1), 256 b): the second played holds the
+    // ticks at 0, 882, ... 43218.
+    const auto ticksPlayed = (size_t) std::ceil ((kBlocks - 1) * kBlock / kTickSamples);
+    const auto ticksReceived = [&] {
+        const auto received = rig.synth.getReceived();
+        return (size_t) std::count_if (received.begin(), received.end(), [] (const auto& m) { return m.getRawData()[0] == 0xF8; });
+    };
+    EXPECT_TRUE (waitUntil ([&] { return ticksReceived() >= ticksPlayed; }));
+    juce::Thread::sleep (50); // for any tick too many
 
     std::vector<double> ticks;
-    bool sawSongPosition = false, sawContinue = false;
+    std::vector<std::vector<int>> others;
     for (const auto& m : rig.synth.getReceived())
     {
-        const auto status = m.getRawData()[0];
-        sawSongPosition = sawSongPosition || status == 0xF2;
-        sawContinue = sawContinue || status == 0xFB;
-        if (status == 0xF8)
+        if (m.getRawData()[0] == 0xF8)
             ticks.push_back (m.getTimeStamp());
+        else
+            others.push_back (std::vector<int> (m.getRawData(), m.getRawData() + m.getRawDataSize()));
     }
 
-    EXPECT_TRUE (sawSongPosition);
-    EXPECT_TRUE (sawContinue);
-    // 120 bpm: two quarter notes, 48 ticks, in a second (the first block's
-    // position is read a block late, so allow one tick either way).
-    EXPECT_NEAR ((double) ticks.size(), 48.0, 2.0);
+    EXPECT_EQ (ticks.size(), ticksPlayed);
+    ASSERT_FALSE (ticks.empty());
+    // The transport stood before it played: a stop and the song position at 0,
+    // then a continue, then only ticks.
+    EXPECT_EQ (others, (std::vector<std::vector<int>> { { 0xFC }, { 0xF2, 0, 0 }, { 0xFB } }));
+    const auto received = rig.synth.getReceived();
+    const auto firstTick = std::find_if (received.begin(), received.end(), [] (const auto& m) { return m.getRawData()[0] == 0xF8; });
+    EXPECT_EQ (firstTick - received.begin(), 3) << "the first tick follows the continue";
 
-    // Ticks keep the tempo's spacing across the second. The times are arrival
-    // times, so a loaded machine that runs a block late moves a few by some
-    // milliseconds; a tempo a few percent wrong drifts further by the end.
-    const double spacingMs = 60000.0 / (120.0 * 24.0);
-    const double loadMs = 20.0;
-    for (size_t k = 0; k < ticks.size(); ++k)
-        EXPECT_NEAR (ticks[k] - ticks[0], k * spacingMs, loadMs) << "tick " << k;
+    // Each tick is scheduled at its own block's start, plus the MIDI delay,
+    // plus its place in the block. Blocks a late host runs back to back
+    // schedule ticks out of their order, and the queue sends them by their
+    // times: the ticks are alike, so times are held to times, both sorted.
+    std::vector<double> scheduled;
+    for (size_t k = 0; k < ticksPlayed; ++k)
+    {
+        const double sample = (double) k * kTickSamples;
+        const auto block = (size_t) (sample / kBlock) + 1;
+        scheduled.push_back (blockStarts[block] + kDelayMs + std::fmod (sample, kBlock) * 1000.0 / kRate);
+    }
+    std::sort (scheduled.begin(), scheduled.end());
+
+    // No tick arrives before its time, and most within a few ms of it: a
+    // thread the machine woke late moves a few.
+    std::vector<double> lateness;
+    juce::String lates;
+    for (size_t k = 0; k < juce::jmin (ticks.size(), scheduled.size()); ++k)
+    {
+        lateness.push_back (ticks[k] - scheduled[k]);
+        lates << juce::String (lateness.back(), 2) << " ";
+    }
+
+    EXPECT_GE (*std::min_element (lateness.begin(), lateness.end()), -0.01) << "ms late: " << lates;
+    std::sort (lateness.begin(), lateness.end());
+    EXPECT_LE (lateness[lateness.size() / 2], 5.0) << "ms late: " << lates;
 
     plugin->releaseResources();
     plugin.reset();
@@ -516,14 +559,14 @@ TEST (Vst3Host, TheHostReadsTheNewProgramAfterASelectionAndADump)
 
     plugin->setCurrentProgram (5);
     expected.setCurrentProgram (5);
-    EXPECT_TRUE (waitUntil ([&] { return hostReadsTheProgramOf (*plugin, expected); }, 1000));
+    EXPECT_TRUE (waitUntil ([&] { return hostReadsTheProgramOf (*plugin, expected); }));
 
     // A sound sent from the synthesizer's panel.
     ProgramImage::Block image = expected.getHostBank().getProgramBlock (77);
     rig.synth.setEditBuffer (image);
     rig.synth.panelSendsEditBufferDump();
     expected.getHostBank().setEditBufferBlock (image);
-    EXPECT_TRUE (waitUntil ([&] { return hostReadsTheProgramOf (*plugin, expected); }, 2000));
+    EXPECT_TRUE (waitUntil ([&] { return hostReadsTheProgramOf (*plugin, expected); }));
 }
 
 TEST (Vst3Host, AHostsResetGivesTheInitProgramsValues)

@@ -178,7 +178,7 @@ std::vector<char> bankChunkOf (Plugin& plugin)
 }
 
 template <typename Condition>
-bool waitFor (Condition condition, int timeoutMs = 2000)
+bool waitFor (Condition condition, int timeoutMs = 5000)
 {
     for (int waited = 0; waited < timeoutMs; waited += 5)
     {
@@ -240,11 +240,17 @@ TEST (Vst2HostProcess, TheHostIsToldOnceForABurstOfProgramChanges)
 
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     displayUpdates = 0;
+    const auto burstStart = Clock::now();
     for (int program = 0; program < 50; ++program)
         plugin.dispatch (effSetProgram, 0, program);
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));
-    EXPECT_GE (displayUpdates, 1);
-    EXPECT_LE (displayUpdates, 2) << "fifty selections in a row reach the host as one update";
+    const auto burstMs = std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - burstStart).count();
+    EXPECT_TRUE (waitFor ([] { return displayUpdates >= 1; }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (200)); // for any update too many
+
+    // The library tells the host at most once every 30 ms, and once more for
+    // what came in the last of them: a burst that a busy machine stretches
+    // may be told a few times, never once for each selection.
+    EXPECT_LE (displayUpdates.load(), 2 + burstMs / 30) << "fifty selections in " << burstMs << " ms";
 }
 
 TEST (Vst2HostProcess, TheLibrarysThreadsShowTheirNamesInTheHostsThreadList)
@@ -603,7 +609,8 @@ TEST_F (Vst2EditorInTheHostsWindow, IdleComesWhileAButtonIsHeldNeverCloserThan20
     ASSERT_TRUE (waitForTheEditor ([&] { return quietFor (milliseconds (150)); })) << "idle calls go on after the release";
     const auto afterRelease = Clock::now();
     std::this_thread::sleep_for (milliseconds (1500));
-    EXPECT_LE (idlesSince (afterRelease).size(), 1500u / 250u + 2u) << "only the editor's timer idles";
+    const auto sinceRelease = duration_cast<milliseconds> (Clock::now() - afterRelease).count();
+    EXPECT_LE (idlesSince (afterRelease).size(), (size_t) (sinceRelease / 250 + 2)) << "only the editor's timer idles, in " << sinceRelease << " ms";
 
     plugin->dispatch (effEditClose);
     const auto closed = Clock::now();

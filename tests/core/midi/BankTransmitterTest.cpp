@@ -71,10 +71,18 @@ TEST (BankTransmitter, NeverHandsOverADumpBeforeTheLastHasCrossedTheCableAndTheG
 TEST (BankTransmitter, StopWaitsForTheDumpInFlightAndSendsNoMore)
 {
     Record record;
+    std::atomic<bool> handingOver { false }, stopping { false };
     BankTransmitter transmitter;
-    transmitter.start (dumps (5), record.sender (1000, 100), [&] { record.finished = true; });
+    // The first hand-over lasts until the stop is asked for, and a while
+    // after, however late either thread runs.
+    transmitter.start (dumps (5), [&, slowSender = record.sender (1000, 100)] (const BankTransmitter::Dump& d) {
+        handingOver = true;
+        waitUntil ([&] { return stopping.load(); });
+        return slowSender (d);
+    }, [&] { record.finished = true; });
 
-    juce::Thread::sleep (30); // inside the first, slow hand-over
+    ASSERT_TRUE (waitUntil ([&] { return handingOver.load(); }));
+    stopping = true;
     transmitter.stop();
 
     EXPECT_FALSE (transmitter.isRunning());

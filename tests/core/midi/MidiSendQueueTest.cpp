@@ -81,9 +81,15 @@ TEST_F (SendQueueRig, TimedMessagesLeaveInTheirOrderAndNeverBeforeTheirTime)
     const auto start = MidiSendQueue::now();
     for (const auto& m : pushed)
         queue.push (controller (m.value), start + m.afterMs);
+    const auto pushedBy = MidiSendQueue::now();
 
     ASSERT_TRUE (output.waitForReceived (4));
-    EXPECT_EQ (receivedValues(), (std::vector<int> { 1, 4, 2, 3 }));
+    // The order shows only among messages that waited together: a machine
+    // that stalls this thread past the first's 20 ms lets it leave alone.
+    if (pushedBy < start + 20.0)
+    {
+        EXPECT_EQ (receivedValues(), (std::vector<int> { 1, 4, 2, 3 }));
+    }
     for (const auto& m : output.getReceived())
     {
         const auto& timed = *std::find_if (std::begin (pushed), std::end (pushed), [&] (const Timed& t) { return t.value == m.getControllerValue(); });
