@@ -306,31 +306,31 @@ TEST (Vst3Host, ThePlayingTransportDrivesTheSynthesizersClock)
     // block b plays samples [256 (b - 1), 256 b): the second played holds the
     // ticks at 0, 882, ... 43218.
     const auto ticksPlayed = (size_t) std::ceil ((kBlocks - 1) * kBlock / kTickSamples);
-    const auto ticksReceived = [&] {
+    const auto isTick = [] (const juce::MidiMessage& m) { return m.getRawData()[0] == 0xF8; };
+    EXPECT_TRUE (waitUntil ([&] {
         const auto received = rig.synth.getReceived();
-        return (size_t) std::count_if (received.begin(), received.end(), [] (const auto& m) { return m.getRawData()[0] == 0xF8; });
-    };
-    EXPECT_TRUE (waitUntil ([&] { return ticksReceived() >= ticksPlayed; }));
+        return (size_t) std::count_if (received.begin(), received.end(), isTick) >= ticksPlayed;
+    }));
     juce::Thread::sleep (50); // for any tick too many
 
+    // The transport stood before it played: a stop and the song position at 0,
+    // then a continue, then only ticks.
     std::vector<double> ticks;
     std::vector<std::vector<int>> others;
     for (const auto& m : rig.synth.getReceived())
     {
-        if (m.getRawData()[0] == 0xF8)
+        if (isTick (m))
+        {
             ticks.push_back (m.getTimeStamp());
-        else
-            others.push_back (std::vector<int> (m.getRawData(), m.getRawData() + m.getRawDataSize()));
+            continue;
+        }
+        others.push_back (std::vector<int> (m.getRawData(), m.getRawData() + m.getRawDataSize()));
+        EXPECT_TRUE (ticks.empty()) << "after the first tick comes " << juce::String::toHexString (m.getRawData()[0]);
     }
 
     EXPECT_EQ (ticks.size(), ticksPlayed);
     ASSERT_FALSE (ticks.empty());
-    // The transport stood before it played: a stop and the song position at 0,
-    // then a continue, then only ticks.
     EXPECT_EQ (others, (std::vector<std::vector<int>> { { 0xFC }, { 0xF2, 0, 0 }, { 0xFB } }));
-    const auto received = rig.synth.getReceived();
-    const auto firstTick = std::find_if (received.begin(), received.end(), [] (const auto& m) { return m.getRawData()[0] == 0xF8; });
-    EXPECT_EQ (firstTick - received.begin(), 3) << "the first tick follows the continue";
 
     // Each tick is scheduled at its own block's start, plus the MIDI delay,
     // plus its place in the block. Blocks a late host runs back to back
