@@ -20,27 +20,53 @@ juce_x11_atoms=(
 
 start_xvfb()
 {
-    local n
-    for n in $(seq 90 120); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+    # The server picks a free display itself and writes its number once it
+    # listens. A display whose lock file is absent here may still be held by
+    # a server outside this /tmp, through the abstract socket the network
+    # namespace shares: choosing the number ourselves would let our clients
+    # reach that other server.
+    xvfb_dir=$(mktemp -d)
+    Xvfb -displayfd 3 -screen 0 1600x1000x24 -noreset -nolisten tcp \
+        3>"$xvfb_dir/display" >"$xvfb_dir/log" 2>&1 &
+    xvfb_pid=$!
+    trap stop_xvfb EXIT
+
+    local tries n=""
+    for tries in $(seq 1 300); do
+        # The number is whole once its line ends.
+        if [ "$(wc -l <"$xvfb_dir/display")" -ge 1 ]; then
+            n=$(head -n 1 "$xvfb_dir/display")
             break
         fi
-    done
-
-    Xvfb ":$n" -screen 0 1600x1000x24 -noreset -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
-    export DISPLAY=":$n"
-
-    local tries
-    for tries in $(seq 1 50); do
-        xprop -root >/dev/null 2>&1 && break
+        if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            break
+        fi
         sleep 0.1
     done
+
+    if [ -z "$n" ] || ! DISPLAY=":$n" xprop -root >/dev/null 2>&1; then
+        echo "xvfb.sh: the private X server did not start:" >&2
+        cat "$xvfb_dir/log" >&2
+        return 1
+    fi
+    export DISPLAY=":$n"
 
     local atom
     for atom in "${juce_x11_atoms[@]}"; do
         xprop -root -f BRINDLEMARK_ATOM 32a -set BRINDLEMARK_ATOM "$atom"
     done
     xprop -root -remove BRINDLEMARK_ATOM
+}
+
+stop_xvfb()
+{
+    if [ -n "${xvfb_pid:-}" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=""
+    fi
+    if [ -n "${xvfb_dir:-}" ]; then
+        rm -rf "$xvfb_dir"
+        xvfb_dir=""
+    fi
 }
