@@ -39,8 +39,7 @@ juce::Point<int> VellixAudioProcessor::chooseEditorSize (int usableDisplayWidth)
 VellixAudioProcessor::VellixAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::mono(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::mono(), true)),
-      lastPosition (defaultPosition())
+                          .withOutput ("Output", juce::AudioChannelSet::mono(), true))
 {
     for (auto& value : controllerValues)
         value = 0;
@@ -48,7 +47,7 @@ VellixAudioProcessor::VellixAudioProcessor()
     hub.addChangeListener (this);
     hub.setVst2Form (isVst2());
 
-    clockBuffer.ensureSize (2048);
+    clockBuffer.ensureSize (8192);
 
     const auto size = chooseEditorSize (mainDisplayUsableWidth());
     editorWidth = size.x;
@@ -114,13 +113,7 @@ void VellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     hub.setBlockSize (numSamples);
 
-    renderClock (numSamples);
-
-    hub.processHostMidi (midi, numSamples, (int) hub.getSampleRate());
-
-    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear (ch, 0, numSamples);
-
+    // The clock of this block comes from this block's own place in the song.
     auto position = defaultPosition();
     if (auto* head = getPlayHead())
     {
@@ -129,15 +122,21 @@ void VellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             position = defaultPosition();
         JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     }
-    lastPosition = position;
+
+    const bool clockGoesOut = renderClock (position, numSamples);
+    hub.processHostMidi (midi, numSamples, (int) hub.getSampleRate(), clockGoesOut ? &clockBuffer : nullptr);
+    clockBuffer.clear();
+
+    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
     hostEchoes.blockDone();
 }
 
-void VellixAudioProcessor::renderClock (int numSamples)
+bool VellixAudioProcessor::renderClock (const juce::AudioPlayHead::CurrentPositionInfo& position, int numSamples)
 {
-    auto& ports = hub.getPorts();
-    if (! ports.outputOpen)
-        return;
+    if (! hub.getPorts().outputOpen)
+        return false;
 
     const juce::SpinLock::ScopedLockType sl (processorLock);
 
@@ -147,17 +146,13 @@ void VellixAudioProcessor::renderClock (int numSamples)
         clockGenerator.startAfresh();
     }
 
-    clockGenerator.renderBlock (lastPosition, &clockBuffer, numSamples, (int) hub.getSampleRate());
+    clockGenerator.renderBlock (position, &clockBuffer, numSamples, (int) hub.getSampleRate());
 
     if (clockBuffer.isEmpty())
-        return;
+        return false;
 
     clockGenerator.tickSwitch = hub.isClockOn();
-
-    if (hub.isClockOn())
-        ports.sendBlockDelayed (clockBuffer, hub.getMidiDelayInForce(), hub.getSampleRate());
-
-    clockBuffer.clear();
+    return hub.isClockOn();
 }
 
 juce::AudioProcessorEditor* VellixAudioProcessor::createEditor()

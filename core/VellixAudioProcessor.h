@@ -114,10 +114,10 @@ public:
     void setEditorSize (int width, int height) noexcept;
 
 private:
-    void renderClock (int numSamples);
+    // Renders the block's clock into clockBuffer; true when it is to go out.
+    bool renderClock (const juce::AudioPlayHead::CurrentPositionInfo& position, int numSamples);
     void tellHostTheEditBufferChanged();
 
-    juce::AudioPlayHead::CurrentPositionInfo lastPosition; // audio thread
     int editorWidth = 0, editorHeight = 0; // message thread
     MidiCntrState hub;
     // The gesture-end timer runs while a gesture end is queued, no longer.
@@ -143,6 +143,8 @@ private:
     // switch. Guarded by processorLock, held only around the clock step.
     MidiClockGenerator clockGenerator;
     juce::uint32 outputOpeningsSeen = 0; // the hub's count the clock last started afresh at
+    // Audio thread only: the block's clock, rendered, then sent with the
+    // host's MIDI. Its storage is kept, so a block never allocates for it.
     juce::MidiBuffer clockBuffer;
     juce::SpinLock processorLock;
 

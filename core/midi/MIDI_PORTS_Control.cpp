@@ -182,26 +182,13 @@ void MIDI_PORTS_Control::sendPolyPressure (int channel, int note, int value)
         sendChannelMessage (0xA0, channel, note, value, 3);
 }
 
-void MIDI_PORTS_Control::sendBlockNow (const juce::MidiBuffer& buffer)
+bool MIDI_PORTS_Control::sendInHostBlock (const juce::uint8* bytes, int size, int samplePosition)
 {
-    const auto now = MidiSendQueue::now();
+    if (! outputOpen || ! sendQueue.pushInBlock (bytes, size, samplePosition))
+        return false;
 
-    for (const auto metadata : buffer)
-        sendBytesAt (metadata.data, metadata.numBytes, now);
-}
-
-void MIDI_PORTS_Control::sendBlockDelayed (const juce::MidiBuffer& buffer, double delayMs, double sampleRate)
-{
-    const auto start = MidiSendQueue::now() + delayMs;
-
-    for (const auto metadata : buffer)
-        sendBytesAt (metadata.data, metadata.numBytes, start + metadata.samplePosition * 1000.0 / sampleRate);
-}
-
-void MIDI_PORTS_Control::sendMessageDelayed (const juce::MidiMessage& message, int samplePosition, double delayMs, double sampleRate)
-{
-    const auto due = MidiSendQueue::now() + delayMs + samplePosition * 1000.0 / sampleRate;
-    sendBytesAt (message.getRawData(), message.getRawDataSize(), due);
+    sent.mark();
+    return true;
 }
 
 bool MIDI_PORTS_Control::sendSysEx (const juce::uint8* bytes, int size)

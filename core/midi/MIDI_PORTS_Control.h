@@ -73,10 +73,12 @@ public:
     void sendChannelPressure (int channel, int value);
     void sendPolyPressure (int channel, int note, int value);
 
-    void sendBlockNow (const juce::MidiBuffer& buffer);
-    void sendBlockDelayed (const juce::MidiBuffer& buffer, double delayMs, double sampleRate);
-    void sendMessageDelayed (const juce::MidiMessage& message, int samplePosition, double delayMs, double sampleRate);
     bool sendBytesAt (const juce::uint8* bytes, int size, double dueMillis);
+
+    // Audio thread: the host's block on the output's timeline, and what the
+    // host sends in it, at its sample (see MidiSendQueue).
+    void beginHostBlock (int numSamples, double sampleRate, double delayMs) noexcept { sendQueue.beginBlock (numSamples, sampleRate, delayMs); }
+    bool sendInHostBlock (const juce::uint8* bytes, int size, int samplePosition);
 
     // Up to 256 bytes leave as one message; longer blocks go out directly in
     // 256-byte pieces, after the timed messages already due and before those

@@ -2,24 +2,10 @@
 
 #include <cmath>
 
-namespace
-{
-constexpr int kTicksPerQuarterNote = 24;
-
-long roundHalfUp (double value)
-{
-    return (long) std::floor (value + 0.5);
-}
-
-long roundHalfEven (double value)
-{
-    return (long) std::nearbyint (value);
-}
-} // namespace
-
 int MidiClockGenerator::songPositionOf (double quarterNotes)
 {
-    return juce::jmax (0, (int) std::ceil (quarterNotes * 4.0));
+    // Fourteen bits: a song position cannot name a later sixteenth.
+    return (int) juce::jlimit (0.0, 16383.0, std::ceil (quarterNotes * 4.0));
 }
 
 void MidiClockGenerator::addSongPosition (double quarterNotes, juce::MidiBuffer& buffer)
@@ -31,82 +17,104 @@ void MidiClockGenerator::addSongPosition (double quarterNotes, juce::MidiBuffer&
 
 void MidiClockGenerator::renderBlock (const Position& position, juce::MidiBuffer* buffer, int numSamples, int sampleRate)
 {
-    if (buffer == nullptr || sampleRate <= 0)
+    if (buffer == nullptr || sampleRate <= 0 || numSamples <= 0)
         return;
 
-    const double bpm = position.bpm;
     const double c = position.ppqPosition;
+    if (! std::isfinite (c) || std::abs (c) > kMaxPosition)
+        return;
 
-    // A host that reports no tempo (some do while stopped) gets no ticks and
-    // no movement rather than a division by zero.
-    const bool hasTempo = bpm > 0.0;
-    const double beatsPerSample = hasTempo ? bpm / 60.0 / sampleRate : 0.0;
-    const double window = sampleRate * kTolerance * beatsPerSample;
-    const bool outside = c < lastPosition - window || c > lastPosition + window;
+    // A tempo must also leave at least a sample between ticks.
+    const double bpm = position.bpm;
+    const bool hasTempo = std::isfinite (bpm) && bpm > 0.0 && bpm <= juce::jmin (kMaxBpm, sampleRate * 60.0 / kTicksPerQuarterNote);
+    const bool playing = position.isPlaying || position.isRecording;
 
-    if (! (position.isPlaying || position.isRecording))
+    if (playing && ! hasTempo)
+        return;
+
+    // One millisecond of the transport, in quarter notes; a stopped transport
+    // without a usable tempo is measured at 120.
+    const double window = kTolerance * (hasTempo ? bpm : 120.0) / 60.0;
+    const bool jumped = std::abs (c - expected) > window;
+
+    if (! playing)
     {
-        if (running || outside)
+        if (running || jumped)
         {
             buffer->addEvent (stop, 0);
             addSongPosition (c, *buffer);
         }
 
-        lastPosition = c;
+        expected = c;
         pending = kContinuePending;
         running = false;
         return;
     }
 
-    const double sixteenthStart = songPositionOf (c) / 4.0;
+    renderPlaying (position, *buffer, numSamples, sampleRate * 60.0 / bpm, jumped);
+}
+
+void MidiClockGenerator::renderPlaying (const Position& position, juce::MidiBuffer& buffer, int numSamples, double samplesPerBeat, bool jumped)
+{
+    const double c = position.ppqPosition;
 
     if (! running)
     {
-        startPosition = sixteenthStart;
-        if (outside)
-            addSongPosition (c, *buffer);
+        startPosition = songPositionOf (c) / 4.0;
+        if (jumped)
+            addSongPosition (c, buffer);
     }
-    else if (outside)
+    else if (jumped)
     {
-        startPosition = sixteenthStart;
+        startPosition = songPositionOf (c) / 4.0;
         if (pending == 0)
-            buffer->addEvent (stop, 0);
-        addSongPosition (c, *buffer);
+            buffer.addEvent (stop, 0);
+        addSongPosition (c, buffer);
         pending = kContinuePending;
     }
 
-    // Too fast a tempo would round the spacing to 0 samples.
-    const long spacing = hasTempo ? juce::jmax (1L, roundHalfEven (sampleRate * 60.0 / (bpm * kTicksPerQuarterNote))) : 1;
-    const long offset = hasTempo ? roundHalfUp (60.0 / bpm * c * sampleRate) : 0;
-    const bool looping = position.isLooping && position.ppqLoopStart != position.ppqLoopEnd;
+    const auto samplesTo = [&] (double quarterNotes) { return (quarterNotes - c) * samplesPerBeat; };
 
-    for (int i = 0; i < numSamples; ++i)
+    // The ticks carry on from the last block; after a start or a jump they
+    // start again at the first one this block reaches.
+    if (! running || jumped)
+        nextTick = (juce::int64) std::ceil ((c - 0.5 / samplesPerBeat) * kTicksPerQuarterNote);
+
+    // Messages at one sample leave in the order added: continue, stop, tick.
+    const double firstStarted = juce::jmax (0.0, std::ceil (samplesTo (startPosition) - 1.0e-6));
+    if (firstStarted < numSamples)
     {
-        const double f = c + i * beatsPerSample;
-        lastPosition = f;
-
-        if (f >= startPosition)
+        if ((pending & kContinuePending) != 0)
         {
-            if ((pending & kContinuePending) != 0)
-            {
-                buffer->addEvent (continueMessage, i);
-                pending &= ~kContinuePending;
-            }
-
-            if (looping && hasTempo && (pending & kLoopStopSent) == 0)
-            {
-                const long toLoopEnd = roundHalfUp (std::abs (position.ppqLoopEnd - f) * 60.0 / bpm * sampleRate);
-                if (toLoopEnd <= spacing)
-                {
-                    buffer->addEvent (stop, i);
-                    pending |= kLoopStopSent;
-                }
-            }
+            buffer.addEvent (continueMessage, (int) firstStarted);
+            pending &= ~kContinuePending;
         }
 
-        if (tickSwitch && hasTempo && ((offset + i) % spacing + spacing) % spacing == 0)
-            buffer->addEvent (clock, i);
+        // A loop stops the synthesizer once its end is a tick or less away;
+        // the host's wrap then relocates it to the loop's start.
+        const bool looping = position.isLooping && position.ppqLoopStart != position.ppqLoopEnd && std::isfinite (position.ppqLoopEnd);
+        if (looping && (pending & kLoopStopSent) == 0)
+        {
+            const double toEnd = samplesTo (position.ppqLoopEnd);
+            const double tick = samplesPerBeat / kTicksPerQuarterNote;
+            const double at = juce::jmax (firstStarted, std::ceil (toEnd - tick - 1.0e-6));
+            if (at < numSamples && at <= toEnd + tick)
+            {
+                buffer.addEvent (stop, (int) at);
+                pending |= kLoopStopSent;
+            }
+        }
     }
 
+    for (;; ++nextTick)
+    {
+        const double at = std::round (samplesTo ((double) nextTick / kTicksPerQuarterNote));
+        if (at >= numSamples)
+            break;
+        if (tickSwitch)
+            buffer.addEvent (clock, juce::jmax (0, (int) at));
+    }
+
+    expected = c + numSamples / samplesPerBeat;
     running = true;
 }

@@ -201,13 +201,16 @@ public:
 
     void clearDeviceInputBuffer();
 
-    // Audio thread: passes the host's MIDI to the synthesizer, lets the model
-    // react to it, and hands the host the hardware notes gathered since the
-    // previous block in its place. Takes no lock.
-    void processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate);
+    // Audio thread: places the block on the output's timeline, passes the
+    // host's MIDI and the block's clock to the synthesizer in the order of
+    // their samples, lets the model react to the host's MIDI, and hands the
+    // host the hardware notes gathered since the previous block in its place.
+    // Takes no lock.
+    void processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate, const juce::MidiBuffer* clock = nullptr);
     // Raw bytes: a host's SysEx must not cost the audio thread an allocation.
     static bool shouldThruHostMessage (const juce::uint8* data, int size) noexcept;
-    void handleHostMessage (const juce::uint8* data, int size);
+    // A selection it makes reaches the synthesizer at that sample of the block.
+    void handleHostMessage (const juce::uint8* data, int size, int samplePosition);
 
     // A hardware note for the host, stamped with the millisecond counter.
     void addToDeviceInputBuffer (const juce::MidiMessage& message, juce::uint32 stamp);
@@ -299,6 +302,7 @@ private:
     // With the image lock held: the slot goes to the file soon.
     void markSlotChanged (int bank, int program) noexcept;
     bool sendDump (const juce::uint8* bytes, int size);
+    void selectProgramFromHost (int bank, int program, int samplePosition);
     void applyTransferStep (const BankTransfer::Step& step, int bank, int program);
     void startTransmit (int operation, int startBank);
 

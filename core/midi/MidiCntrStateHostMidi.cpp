@@ -2,6 +2,8 @@
 
 #include "core/midi/MophoSysEx.h"
 
+#include <limits>
+
 void MidiCntrState::updateSampleRate (int newSampleRate)
 {
     sampleRate = newSampleRate;
@@ -33,7 +35,7 @@ bool MidiCntrState::shouldThruHostMessage (const juce::uint8* data, int size) no
     return true;
 }
 
-void MidiCntrState::handleHostMessage (const juce::uint8* data, int size)
+void MidiCntrState::handleHostMessage (const juce::uint8* data, int size, int samplePosition)
 {
     const int status = data[0];
     const int kind = status & 0xF0;
@@ -50,7 +52,7 @@ void MidiCntrState::handleHostMessage (const juce::uint8* data, int size)
             if (value != currentHardwareBank && getBank (value) != nullptr)
             {
                 currentHardwareBank = value;
-                selectProgram (value, currentHardwareProgram, true, false);
+                selectProgramFromHost (value, currentHardwareProgram, samplePosition);
             }
         }
         else if (controller != 0)
@@ -64,7 +66,7 @@ void MidiCntrState::handleHostMessage (const juce::uint8* data, int size)
         if (program != currentHardwareProgram)
         {
             currentHardwareProgram = program;
-            selectProgram (currentHardwareBank, program, true, false);
+            selectProgramFromHost (currentHardwareBank, program, samplePosition);
         }
     }
     else if (kind == 0x90 && size >= 3 && data[2] > 0)
@@ -81,23 +83,51 @@ void MidiCntrState::handleHostMessage (const juce::uint8* data, int size)
     }
 }
 
-void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate)
+void MidiCntrState::selectProgramFromHost (int bank, int program, int samplePosition)
 {
-    const double delay = getMidiDelayInForce();
-    const double now = MidiSendQueue::now();
+    selectProgram (bank, program, false, false);
+
+    // In the host's order, with the notes around it, not before notes of
+    // earlier blocks still on their way.
+    if (getBank (bank) != nullptr && juce::isPositiveAndBelow (program, Bank_Program::kNumPrograms))
+    {
+        const auto channelStatus = (juce::uint8) juce::jlimit (0, 15, midiChannel - 1);
+        const juce::uint8 bankSelect[] = { (juce::uint8) (0xB0 | channelStatus), MophoSysEx::kBankSelect, (juce::uint8) bank };
+        const juce::uint8 programChange[] = { (juce::uint8) (0xC0 | channelStatus), (juce::uint8) program };
+        resetNrpnCache();
+        ports->sendInHostBlock (bankSelect, 3, samplePosition);
+        ports->sendInHostBlock (programChange, 2, samplePosition);
+    }
+}
+
+void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate, const juce::MidiBuffer* clock)
+{
+    if (rate > 0)
+        ports->beginHostBlock (numSamples, rate, getMidiDelayInForce());
+
+    // The clock's messages and the host's leave in the order of their
+    // samples, the clock's first where they share one.
+    auto tick = clock != nullptr ? clock->cbegin() : juce::MidiBufferIterator();
+    const auto ticksEnd = clock != nullptr ? clock->cend() : juce::MidiBufferIterator();
+    const auto sendClockUpTo = [&] (int samplePosition) {
+        for (; tick != ticksEnd && (*tick).samplePosition <= samplePosition; ++tick)
+            ports->sendInHostBlock ((*tick).data, (*tick).numBytes, (*tick).samplePosition);
+    };
 
     for (const auto metadata : midi)
     {
         if (metadata.numBytes <= 0)
             continue;
 
-        // Every thru message takes the same delay, wherever it stands in the
-        // block, so none overtakes another.
-        if (hostToSynthThru && shouldThruHostMessage (metadata.data, metadata.numBytes) && rate > 0)
-            ports->sendBytesAt (metadata.data, metadata.numBytes, now + delay + metadata.samplePosition * 1000.0 / rate);
+        sendClockUpTo (metadata.samplePosition);
 
-        handleHostMessage (metadata.data, metadata.numBytes);
+        if (hostToSynthThru && shouldThruHostMessage (metadata.data, metadata.numBytes))
+            ports->sendInHostBlock (metadata.data, metadata.numBytes, metadata.samplePosition);
+
+        handleHostMessage (metadata.data, metadata.numBytes, metadata.samplePosition);
     }
+
+    sendClockUpTo (std::numeric_limits<int>::max());
 
     midi.clear();
 

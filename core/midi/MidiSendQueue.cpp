@@ -94,6 +94,18 @@ bool MidiSendQueue::push (const juce::uint8* data, int size, double dueMillis) n
     return true;
 }
 
+void MidiSendQueue::beginBlock (int numSamples, double sampleRate, double delayMs) noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (timelineLock);
+    timeline.beginBlock (now(), delayMs, numSamples, sampleRate);
+}
+
+bool MidiSendQueue::pushInBlock (const juce::uint8* data, int size, int samplePosition) noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (timelineLock);
+    return push (data, size, timeline.dueOf (samplePosition));
+}
+
 void MidiSendQueue::discardPending()
 {
     const juce::ScopedLock delivering (sendLock);

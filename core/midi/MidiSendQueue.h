@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/midi/HostTimeline.h"
 #include "core/midi/MidiDeviceLayer.h"
 #include "core/midi/SoundingNotes.h"
 #include "core/midi/WakeSignal.h"
@@ -39,6 +40,12 @@ public:
     {
         return push (message.getRawData(), message.getRawDataSize(), dueMillis);
     }
+
+    // Audio thread: the host's next block on the output's timeline, then
+    // what the host sends in it, in the order of its samples. Blocks follow
+    // one another on the timeline (see HostTimeline).
+    void beginBlock (int numSamples, double sampleRate, double delayMs) noexcept;
+    bool pushInBlock (const juce::uint8* data, int size, int samplePosition) noexcept;
 
     // Sends a block too long for the queue directly, in pieces of pieceSize
     // bytes with nothing between them. What is due leaves first; what is due
@@ -91,6 +98,11 @@ private:
     juce::CriticalSection sendLock;
 
     void sendToPort (MidiOutputPort& out, const juce::uint8* data, int size);
+
+    // The audio thread's; guarded by timelineLock for the rare caller on
+    // another thread.
+    juce::SpinLock timelineLock;
+    HostTimeline timeline;
 
     std::atomic<MidiOutputPort*> port { nullptr };
     std::unique_ptr<DeliveryThread> thread;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 namespace
 {
@@ -91,4 +92,88 @@ TEST (ProcessorClock, AnOutputChosenWhilePlayingStartsItsDeviceAtTheSongPosition
     EXPECT_EQ (count (toSynth, 0xF2), 1);
     EXPECT_EQ (count (toSynth, 0xFB), 1);
     EXPECT_LT (position, start) << "the song position comes before the continue";
+}
+
+TEST (ProcessorClock, BlocksOfAnySizeRunBackToBackKeepTheClocksTimeline)
+{
+    ClockRig rig (true);
+    std::mt19937 random (3);
+    juce::AudioBuffer<float> audio (1, 4096);
+
+    // One second of song, in blocks of random sizes, as fast as they come.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (int played = 0; played < 44100;)
+    {
+        const int size = juce::jmin (std::uniform_int_distribution<int> (1, 4096) (random), 44100 - played);
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 1, size);
+        rig.midi.clear();
+        rig.processor->processBlock (block, rig.midi);
+        rig.head.advance (size);
+        played += size;
+    }
+
+    // Ticks at 918.75-sample steps: 48 in the second, a song position and a
+    // continue before them, and nothing that relocates.
+    const auto ticks = [&] { return count (statuses (rig.toSynth), 0xF8); };
+    ASSERT_TRUE (waitUntil ([&] { return ticks() >= 48; }));
+    juce::Thread::sleep (30);
+    const auto sent = statuses (rig.toSynth);
+    EXPECT_EQ (count (sent, 0xF8), 48);
+    EXPECT_EQ (count (sent, 0xFC), 0);
+    EXPECT_EQ (count (sent, 0xF2), 1);
+    EXPECT_EQ (count (sent, 0xFB), 1);
+
+    // Each tick keeps its place in the song on the way out.
+    int k = 0;
+    for (const auto& m : rig.toSynth.getReceived())
+        if (m.getRawData()[0] == 0xF8)
+            EXPECT_GE (m.getTimeStamp() - start, k++ * 918.75 / 44.1 - 0.01) << "tick " << k - 1 << " left early";
+}
+
+TEST (ProcessorClock, ALoopTheHostSplitsAtItsEndRelocatesOnlyAtTheWrap)
+{
+    // A loop from 4.0 to 4.5 quarter notes, samples 88200 to 99225, played in
+    // 512-sample periods that the host splits at the loop's end.
+    ClockRig rig (true);
+    rig.head.loopStart = 4.0;
+    rig.head.loopEnd = 4.5;
+    rig.head.samples = 88200;
+    juce::AudioBuffer<float> audio (1, 512);
+
+    const auto playBlock = [&] (int size) {
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 1, size);
+        rig.midi.clear();
+        rig.processor->processBlock (block, rig.midi);
+        rig.head.advance (size);
+        if (rig.head.samples >= 99225)
+            rig.head.samples = 88200;
+    };
+    for (int period = 0; period < 75; ++period) // three wraps and a little
+    {
+        const int toEnd = 99225 - (int) rig.head.samples;
+        if (toEnd < 512)
+        {
+            playBlock (toEnd);
+            playBlock (512 - toEnd);
+        }
+        else
+        {
+            playBlock (512);
+        }
+    }
+
+    const auto relocations = [&] {
+        std::vector<std::vector<int>> result;
+        for (const auto& m : rig.toSynth.getReceived())
+            if (m.getRawData()[0] != 0xF8)
+                result.emplace_back (m.getRawData(), m.getRawData() + m.getRawDataSize());
+        return result;
+    };
+    std::vector<std::vector<int>> expected { { 0xF2, 16, 0 }, { 0xFB } };
+    for (int wrap = 0; wrap < 3; ++wrap)
+        expected.insert (expected.end(), { { 0xFC }, { 0xF2, 16, 0 }, { 0xFB } });
+
+    EXPECT_TRUE (waitUntil ([&] { return relocations().size() >= expected.size(); }));
+    juce::Thread::sleep (30);
+    EXPECT_EQ (relocations(), expected);
 }

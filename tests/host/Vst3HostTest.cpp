@@ -287,25 +287,25 @@ TEST (Vst3Host, ThePlayingTransportDrivesTheSynthesizersClock)
     juce::MidiBuffer midi;
 
     // About one second of audio, paced as a host would. A busy machine starts
-    // some blocks late, and their ticks leave late with them: each tick is held
-    // to the moment its own block was processed, never to the wall clock.
-    std::vector<double> blockStarts;
+    // some blocks late; the host then runs the next ones back to back to
+    // catch up, as the pacing below does.
+    std::vector<double> blockStarts, blockEnds;
     const auto start = juce::Time::getMillisecondCounterHiRes();
     for (int block = 0; block < kBlocks; ++block)
     {
         midi.clear();
         blockStarts.push_back (juce::Time::getMillisecondCounterHiRes());
         plugin->processBlock (audio, midi);
+        blockEnds.push_back (juce::Time::getMillisecondCounterHiRes());
         head.advance (kBlock);
         const double due = start + (block + 1) * kBlock * 1000.0 / kRate;
         while (juce::Time::getMillisecondCounterHiRes() < due)
             juce::Thread::sleep (1);
     }
 
-    // Each block renders the transport read at the end of the one before, so
-    // block b plays samples [256 (b - 1), 256 b): the second played holds the
-    // ticks at 0, 882, ... 43218.
-    const auto ticksPlayed = (size_t) std::ceil ((kBlocks - 1) * kBlock / kTickSamples);
+    // Each block renders its own part of the song: block b plays samples
+    // [256 b, 256 (b + 1)), and the blocks hold the ticks at 0, 882, ... 44100.
+    const auto ticksPlayed = (size_t) std::ceil (kBlocks * kBlock / kTickSamples);
     const auto isTick = [] (const juce::MidiMessage& m) { return m.getRawData()[0] == 0xF8; };
     EXPECT_TRUE (waitUntil ([&] {
         const auto received = rig.synth.getReceived();
@@ -313,8 +313,8 @@ TEST (Vst3Host, ThePlayingTransportDrivesTheSynthesizersClock)
     }));
     juce::Thread::sleep (50); // for any tick too many
 
-    // The transport stood before it played: a stop and the song position at 0,
-    // then a continue, then only ticks.
+    // The transport plays from the first block: the song position at 0, a
+    // continue, then only ticks.
     std::vector<double> ticks;
     std::vector<std::vector<int>> others;
     for (const auto& m : rig.synth.getReceived())
@@ -330,32 +330,40 @@ TEST (Vst3Host, ThePlayingTransportDrivesTheSynthesizersClock)
 
     EXPECT_EQ (ticks.size(), ticksPlayed);
     ASSERT_FALSE (ticks.empty());
-    EXPECT_EQ (others, (std::vector<std::vector<int>> { { 0xFC }, { 0xF2, 0, 0 }, { 0xFB } }));
+    EXPECT_EQ (others, (std::vector<std::vector<int>> { { 0xF2, 0, 0 }, { 0xFB } }));
 
-    // Each tick is scheduled at its own block's start, plus the MIDI delay,
-    // plus its place in the block. Blocks a late host runs back to back
-    // schedule ticks out of their order, and the queue sends them by their
-    // times: the ticks are alike, so times are held to times, both sorted.
-    std::vector<double> scheduled;
-    for (size_t k = 0; k < ticksPlayed; ++k)
-    {
-        const double sample = (double) k * kTickSamples;
-        const auto block = (size_t) (sample / kBlock) + 1;
-        scheduled.push_back (blockStarts[block] + kDelayMs + std::fmod (sample, kBlock) * 1000.0 / kRate);
-    }
-    std::sort (scheduled.begin(), scheduled.end());
+    // On the output each block starts where the one before ended, or, where
+    // it came later than that, at the moment the plug-in saw it plus the MIDI
+    // delay; a tick leaves at its place in its block. The moment lies between
+    // the host's call and its return, so each tick's time has a bound on
+    // either side.
+    const auto schedule = [&] (const std::vector<double>& seen) {
+        std::vector<double> blockTimes;
+        for (size_t b = 0; b < seen.size(); ++b)
+            blockTimes.push_back (b == 0 ? seen[b] + kDelayMs : juce::jmax (seen[b] + kDelayMs, blockTimes.back() + kBlock * 1000.0 / kRate));
+
+        std::vector<double> times;
+        for (size_t k = 0; k < ticksPlayed; ++k)
+        {
+            const double sample = (double) k * kTickSamples;
+            times.push_back (blockTimes[(size_t) (sample / kBlock)] + std::fmod (sample, kBlock) * 1000.0 / kRate);
+        }
+        return times;
+    };
+    const auto earliest = schedule (blockStarts), latest = schedule (blockEnds);
 
     // No tick arrives before its time, and most within a few ms of it: a
-    // thread the machine woke late moves a few.
-    std::vector<double> lateness;
+    // delivery thread the machine woke late moves a few.
+    std::vector<double> early, lateness;
     juce::String lates;
-    for (size_t k = 0; k < juce::jmin (ticks.size(), scheduled.size()); ++k)
+    for (size_t k = 0; k < juce::jmin (ticks.size(), ticksPlayed); ++k)
     {
-        lateness.push_back (ticks[k] - scheduled[k]);
+        early.push_back (ticks[k] - earliest[k]);
+        lateness.push_back (ticks[k] - latest[k]);
         lates << juce::String (lateness.back(), 2) << " ";
     }
 
-    EXPECT_GE (*std::min_element (lateness.begin(), lateness.end()), -0.01) << "ms late: " << lates;
+    EXPECT_GE (*std::min_element (early.begin(), early.end()), -0.01) << "ms late: " << lates;
     std::sort (lateness.begin(), lateness.end());
     EXPECT_LE (lateness[lateness.size() / 2], 5.0) << "ms late: " << lates;
 

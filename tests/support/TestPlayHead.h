@@ -2,7 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// A host transport playing at a fixed tempo, moved on block by block.
+// A host transport playing at a fixed tempo, moved on block by block (a
+// test that loops sets the position back itself, as the host's wrap does).
 class TestPlayHead : public juce::AudioPlayHead
 {
 public:
@@ -16,6 +17,8 @@ public:
         info.setPpqPosition (samples / sampleRate * bpm / 60.0);
         info.setTimeInSamples ((juce::int64) samples);
         info.setTimeInSeconds (samples / sampleRate);
+        info.setIsLooping (loopEnd > loopStart);
+        info.setLoopPoints (juce::AudioPlayHead::LoopPoints { loopStart, loopEnd });
         return info;
     }
 
@@ -24,4 +27,5 @@ public:
     double bpm, sampleRate;
     double samples = 0;
     bool playing = true;
+    double loopStart = 0.0, loopEnd = 0.0; // quarter notes; a loop when the end is later
 };

@@ -149,3 +149,32 @@ TEST_F (HostMidi, AProgramWrittenWhileTheDawPlaysLosesNoNoteOffOrChangeWaitingOu
     EXPECT_EQ (arrived, (std::vector<std::string> { "note on", "dump", "note off", "NRPN" }));
     EXPECT_EQ (synth->getProgram (1, 5), written);
 }
+
+TEST_F (HostMidi, BlocksRunBackToBackKeepTheHostsOrderAndSpacing)
+{
+    // Each block plays a note late in it and releases the one before early in
+    // it; a host that runs the blocks at once must not see the release
+    // overtake its note.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (int block = 0; block < 20; ++block)
+    {
+        juce::MidiBuffer events;
+        if (block > 0)
+            events.addEvent (juce::MidiMessage::noteOff (1, 60 + (block - 1) % 12), 10);
+        if (block < 19)
+            events.addEvent (juce::MidiMessage::noteOn (1, 60 + block % 12, (juce::uint8) 100), 200);
+        hub().processHostMidi (events, 256, 44100);
+    }
+
+    ASSERT_TRUE (toSynth.waitForReceived (38));
+    const auto received = toSynth.getReceived();
+    for (size_t i = 0; i < received.size(); ++i)
+    {
+        const auto note = 60 + (int) (i / 2) % 12;
+        EXPECT_EQ (received[i].getNoteNumber(), note) << i;
+        EXPECT_EQ (received[i].isNoteOn(), i % 2 == 0) << i;
+
+        const int sample = (int) (i / 2) * 256 + (i % 2 == 0 ? 200 : 256 + 10);
+        EXPECT_GE (received[i].getTimeStamp() - start, sample / 44.1 - 0.01) << "message " << i << " left before its place in the song";
+    }
+}
