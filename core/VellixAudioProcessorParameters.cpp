@@ -149,7 +149,7 @@ void VellixAudioProcessor::setParameter (int index, float newValue)
 
         hub.setEditBufferByte (index, byte);
         if (tables.sendsOwnNrpn (index))
-            hub.sendNrpn (tables.getNrpn (index), byte, hub.getMidiDelayInForce(), hub.getSampleRate());
+            hub.sendHostNrpn (tables.getNrpn (index), byte);
         hub.postEvent (kUiProgramByteChanged, 0, index, byte);
     }
 
@@ -198,7 +198,7 @@ void VellixAudioProcessor::changeProgramParameter (int position, int value, bool
 
     const auto& tables = hub.getParameterTables();
     if (send && tables.sendsOwnNrpn (position))
-        hub.sendNrpn (tables.getNrpn (position), value, 0.0, hub.getSampleRate());
+        hub.sendNrpn (tables.getNrpn (position), value);
 
     hub.postEvent (kUiProgramByteChanged, 0, position, value);
 

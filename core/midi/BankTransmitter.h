@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/midi/MidiSendQueue.h"
 #include "core/model/ProgramImage.h"
 
 #include <juce_core/juce_core.h>
@@ -15,19 +16,13 @@ class BankTransmitter : private juce::Thread
 {
 public:
     // The silence the synthesizer gets after each dump before the next one
-    // starts arriving. It writes every program it receives into its memory and
-    // takes no MIDI in meanwhile; a dump that arrives during the write is lost.
-    // 100 ms covers the write with room to spare, and costs 13 s of a bank's 25.
-    static constexpr double kGapBetweenDumpsMs = 100.0;
-
-    // The synthesizer's only MIDI connection is the DIN socket: 31250 baud, ten
-    // bits a byte. A dump handed to the interface is still on the cable for its
-    // size at this rate, which the spacing waits out as well: the interface does
-    // not tell when the last byte has left.
-    static constexpr double kDinBytesPerSecond = 3125.0;
+    // starts arriving, to store it (the send queue keeps it clear), and the
+    // cable's time for the dump itself: the interface does not tell when the
+    // last byte has left.
+    static constexpr double kGapBetweenDumpsMs = MidiSendQueue::kStoreQuietMs;
 
     // From handing one dump over to handing over the next.
-    static double spacingMs (int dumpSize) noexcept { return dumpSize * 1000.0 / kDinBytesPerSecond + kGapBetweenDumpsMs; }
+    static double spacingMs (int dumpSize) noexcept { return DinCable::wireMs (dumpSize) + kGapBetweenDumpsMs; }
 
     struct Dump
     {

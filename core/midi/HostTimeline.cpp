@@ -48,9 +48,9 @@ double HostTimeline::dueOf (int samplePosition) noexcept
     return lastDue;
 }
 
-double HostTimeline::dueAfterAll (double nowMs) noexcept
+double HostTimeline::dueAfterAll (double nowMs, double delayMs) noexcept
 {
-    lastDue = std::max (lastDue, nowMs + delay);
+    lastDue = std::max (lastDue, nowMs + delayMs);
     return lastDue;
 }
 

@@ -29,9 +29,9 @@ public:
     // before anything placed so far.
     double dueOf (int samplePosition) noexcept;
 
-    // When a message after everything placed so far leaves, seen at nowMs:
-    // at the end of the timeline, or with the delay from now.
-    double dueAfterAll (double nowMs) noexcept;
+    // When a message after everything placed so far leaves, seen at nowMs
+    // with this delay: at the end of the timeline, or with the delay from now.
+    double dueAfterAll (double nowMs, double delayMs) noexcept;
 
     // Forgets the blocks so far: the next one starts afresh.
     void reset() noexcept;

@@ -128,16 +128,8 @@ juce::uint8 statusByte (juce::uint8 type, int channel)
 void MIDI_PORTS_Control::sendChannelMessage (juce::uint8 type, int channel, int data1, int data2, int size)
 {
     const juce::uint8 bytes[] = { statusByte (type, channel), (juce::uint8) (data1 & 0x7F), (juce::uint8) (data2 & 0x7F) };
-    sendBytesAt (bytes, size, MidiSendQueue::now());
-}
-
-bool MIDI_PORTS_Control::sendBytesAt (const juce::uint8* bytes, int size, double dueMillis)
-{
-    if (! outputOpen || ! sendQueue.push (bytes, size, dueMillis))
-        return false;
-
-    sent.mark();
-    return true;
+    if (outputOpen && sendQueue.push (bytes, size))
+        sent.mark();
 }
 
 void MIDI_PORTS_Control::sendProgramChange (int channel, int program)
@@ -191,14 +183,26 @@ bool MIDI_PORTS_Control::sendInHostBlock (const juce::uint8* bytes, int size, in
     return true;
 }
 
-bool MIDI_PORTS_Control::sendSysEx (const juce::uint8* bytes, int size)
+bool MIDI_PORTS_Control::sendNrpn (int channel, int number, int value, bool whole)
 {
-    if (! outputOpen || size <= 0)
+    return outputOpen && sendQueue.setNrpn (channel, number, value, whole) && (sent.mark(), true);
+}
+
+bool MIDI_PORTS_Control::sendHostNrpn (int channel, int number, int value, double delayMs)
+{
+    return outputOpen && sendQueue.setHostNrpn (channel, number, value, delayMs) && (sent.mark(), true);
+}
+
+bool MIDI_PORTS_Control::sendHostController (const juce::uint8* bytes, int size, double delayMs)
+{
+    return outputOpen && sendQueue.setHostController (bytes, size, delayMs) && (sent.mark(), true);
+}
+
+bool MIDI_PORTS_Control::sendSysEx (const juce::uint8* bytes, int size, bool stored)
+{
+    if (! outputOpen || size <= 0 || ! sendQueue.push (bytes, size, stored))
         return false;
 
-    if (! sendsInPieces (size))
-        return sendBytesAt (bytes, size, MidiSendQueue::now());
-
     sent.mark();
-    return sendQueue.sendInPieces (bytes, size, kSysExPieceSize);
+    return true;
 }

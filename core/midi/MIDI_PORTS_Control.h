@@ -73,19 +73,21 @@ public:
     void sendChannelPressure (int channel, int value);
     void sendPolyPressure (int channel, int note, int value);
 
-    bool sendBytesAt (const juce::uint8* bytes, int size, double dueMillis);
-
     // Audio thread: the host's block on the output's timeline, and what the
     // host sends in it, at its sample (see MidiSendQueue).
     void beginHostBlock (int numSamples, double sampleRate, double delayMs) noexcept { sendQueue.beginBlock (numSamples, sampleRate, delayMs); }
     bool sendInHostBlock (const juce::uint8* bytes, int size, int samplePosition);
 
-    // Up to 256 bytes leave as one message; longer blocks go out directly in
-    // 256-byte pieces, after the timed messages already due and before those
-    // due later. False when the block was dropped.
-    bool sendSysEx (const juce::uint8* bytes, int size);
-    static constexpr int kSysExPieceSize = 256;
-    static constexpr bool sendsInPieces (int sysExSize) noexcept { return sysExSize > kSysExPieceSize; }
+    // The latest value of a parameter: an NRPN, or a controller, pressure or
+    // bend the host set, with the host's delay (see MidiSendQueue::setNrpn).
+    bool sendNrpn (int channel, int number, int value, bool whole);
+    bool sendHostNrpn (int channel, int number, int value, double delayMs);
+    bool sendHostController (const juce::uint8* bytes, int size, double delayMs);
+
+    // Up to 256 bytes leave as one message; longer blocks in 256-byte pieces
+    // with nothing between them. A program dump the synthesizer stores is
+    // followed by the silence it needs. False when the block was dropped.
+    bool sendSysEx (const juce::uint8* bytes, int size, bool stored = false);
 
 private:
     void sendChannelMessage (juce::uint8 type, int channel, int data1, int data2, int size);

@@ -26,7 +26,7 @@ void MidiClockGenerator::renderBlock (const Position& position, juce::MidiBuffer
 
     // A tempo must also leave at least a sample between ticks.
     const double bpm = position.bpm;
-    const bool hasTempo = std::isfinite (bpm) && bpm > 0.0 && bpm <= juce::jmin (kMaxBpm, sampleRate * 60.0 / kTicksPerQuarterNote);
+    const bool hasTempo = std::isfinite (bpm) && bpm >= kMinBpm && bpm <= juce::jmin (kMaxBpm, sampleRate * 60.0 / kTicksPerQuarterNote);
     const bool playing = position.isPlaying || position.isRecording;
 
     if (playing && ! hasTempo)

@@ -21,8 +21,10 @@ public:
     static constexpr int kTicksPerQuarterNote = 24;
 
     // Faster than this, the ticks alone would need more than the cable
-    // carries (one byte each): such a tempo drives nothing.
+    // carries (one byte each): such a tempo drives nothing. Nor does one so
+    // slow that a tick is further away than any song.
     static constexpr double kMaxBpm = DinCable::kBytesPerSecond * 60.0 / kTicksPerQuarterNote;
+    static constexpr double kMinBpm = 1.0;
     // Positions beyond this many quarter notes are not a transport's.
     static constexpr double kMaxPosition = 1.0e9;
 

@@ -50,6 +50,9 @@ MidiCntrState::~MidiCntrState()
     // No hardware input may arrive, nor a transmission send, while the files
     // are written and the banks and ports go.
     transmitter.stop();
+    // The input goes first: what it delivers reaches the ports.
+    if (ports->selectedInput >= 0)
+        ports->closeDevice (true, ports->selectedInput);
     ports.reset();
     scanResultSaver.cancelPendingUpdate();
     bankDataSaver.stop();

@@ -8,7 +8,6 @@
 #include "core/midi/HubEvents.h"
 #include "core/midi/ListenerSlots.h"
 #include "core/midi/MIDI_PORTS_Control.h"
-#include "core/midi/NrpnOutputCache.h"
 #include "core/midi/SysExAssembler.h"
 #include "core/midi/WakeSignal.h"
 #include "core/model/Bank_Program.h"
@@ -172,7 +171,11 @@ public:
 
     //==============================================================================
     // Sends to the synthesizer, from any thread; dropped while the output is closed.
-    void sendNrpn (int number, int value, double delayMs, double rate);
+    // A program or global parameter's latest value: the plug-in's own change
+    // leaves now, the host's with the block it came in and the MIDI delay.
+    void sendNrpn (int number, int value);
+    void sendHostNrpn (int number, int value);
+    // The whole sequence, and the next one after it too.
     void sendNrpnNow (int number, int value);
     void resetNrpnCache();
     void sendNoteOn (int channel, int note, int velocity);
@@ -290,8 +293,6 @@ public:
 private:
     void initialise();
     void fillHardwareBanks();
-    // False when a message of the sequence was dropped.
-    bool sendNrpnSequence (int number, int value, NrpnOutputCache::Form form, double due);
     // The four controllers of an incoming NRPN; false for any other.
     bool takeNrpnController (int controller, int value);
     void completeNrpn();
@@ -301,7 +302,9 @@ private:
     void loadEditBufferFromDump (const ProgramImage::Block& image);
     // With the image lock held: the slot goes to the file soon.
     void markSlotChanged (int bank, int program) noexcept;
-    bool sendDump (const juce::uint8* bytes, int size);
+    // A dump the synthesizer stores (a program) is followed by the silence
+    // it needs for that.
+    bool sendDump (const juce::uint8* bytes, int size, bool stored);
     void selectProgramFromHost (int bank, int program, int samplePosition);
     void applyTransferStep (const BankTransfer::Step& step, int bank, int program);
     void startTransmit (int operation, int startBank);
@@ -354,10 +357,6 @@ private:
     ParameterTables parameterTables;
     ParDes parDes;
     KwsResor keyImages;
-
-    // Any thread; guarded by nrpnLock together with the sending of a sequence.
-    juce::SpinLock nrpnLock;
-    NrpnOutputCache nrpnCache;
 
     // Host or message thread; read on the audio thread.
     std::array<int, kNumMidiDelays> midiDelayTable {};

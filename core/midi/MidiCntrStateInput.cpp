@@ -119,10 +119,7 @@ void MidiCntrState::completeNrpn()
     const int number = nrpnNumberMsb.load() * 128 + nrpnNumberLsb.load();
     const int value = nrpnValueMsb * 128 + nrpnValueLsb;
 
-    {
-        const juce::SpinLock::ScopedLockType sl (nrpnLock);
-        nrpnCache.valueChangedOnSynthesizer (number);
-    }
+    ports->getSendQueue().nrpnValueChangedOnSynthesizer (number);
 
     if (number >= 0 && number < 380)
     {

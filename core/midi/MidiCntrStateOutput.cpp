@@ -5,73 +5,29 @@
 
 void MidiCntrState::resetNrpnCache()
 {
-    const juce::SpinLock::ScopedLockType sl (nrpnLock);
-    nrpnCache.forget();
+    ports->getSendQueue().forgetNrpn();
 }
 
 void MidiCntrState::setMidiChannel (int channel) noexcept
 {
-    // The synthesizer on the new channel has seen no parameter number yet: the
-    // next NRPN goes out whole. Under the cache's lock, so that no sequence is
-    // built between the two.
-    const juce::SpinLock::ScopedLockType sl (nrpnLock);
+    // The synthesizer on the new channel has seen no parameter number yet.
     midiChannel = juce::jlimit (1, 16, channel);
-    nrpnCache.forget();
+    resetNrpnCache();
 }
 
-bool MidiCntrState::sendNrpnSequence (int number, int value, NrpnOutputCache::Form form, double due)
+void MidiCntrState::sendNrpn (int number, int value)
 {
-    using Form = NrpnOutputCache::Form;
-    using namespace MophoSysEx;
-
-    if (form == Form::none)
-        return true;
-
-    const auto channelStatus = (juce::uint8) (0xB0 | juce::jlimit (0, 15, midiChannel - 1));
-    const juce::uint8 numberMsb[] = { channelStatus, kNrpnNumberMsb, (juce::uint8) ((number >> 7) & 0x7F) };
-    const juce::uint8 numberLsb[] = { channelStatus, kNrpnNumberLsb, (juce::uint8) (number & 0x7F) };
-    const juce::uint8 valueMsb[] = { channelStatus, kDataEntryMsb, (juce::uint8) ((value >> 7) & 0x7F) };
-    const juce::uint8 valueLsb[] = { channelStatus, kDataEntryLsb, (juce::uint8) (value & 0x7F) };
-
-    bool whole = true;
-    if (form == Form::full)
-    {
-        whole = ports->sendBytesAt (numberMsb, 3, due) && whole;
-        whole = ports->sendBytesAt (numberLsb, 3, due) && whole;
-    }
-    if (form != Form::valueLsb)
-        whole = ports->sendBytesAt (valueMsb, 3, due) && whole;
-    return ports->sendBytesAt (valueLsb, 3, due) && whole;
+    ports->sendNrpn (midiChannel, number, value, false);
 }
 
-void MidiCntrState::sendNrpn (int number, int value, double delayMs, double)
+void MidiCntrState::sendHostNrpn (int number, int value)
 {
-    if (! ports->outputOpen)
-        return;
-
-    const auto due = MidiSendQueue::now() + (delayMs < 1.0 ? 0.0 : delayMs);
-    const juce::SpinLock::ScopedLockType sl (nrpnLock);
-
-    const auto form = nrpnCache.formFor (number, value, due);
-    if (form == NrpnOutputCache::Form::none)
-        return;
-
-    // A sequence dropped in part leaves the synthesizer's number unknown.
-    if (sendNrpnSequence (number, value, form, due))
-        nrpnCache.sent (number, value, due);
-    else
-        nrpnCache.sentUncached (due);
+    ports->sendHostNrpn (midiChannel, number, value, getMidiDelayInForce());
 }
 
 void MidiCntrState::sendNrpnNow (int number, int value)
 {
-    if (! ports->outputOpen)
-        return;
-
-    const auto due = MidiSendQueue::now();
-    const juce::SpinLock::ScopedLockType sl (nrpnLock);
-    sendNrpnSequence (number, value, NrpnOutputCache::Form::full, due);
-    nrpnCache.sentUncached (due);
+    ports->sendNrpn (midiChannel, number, value, true);
 }
 
 void MidiCntrState::sendNoteOn (int channel, int note, int velocity)
@@ -142,24 +98,37 @@ void MidiCntrState::sendControllerParameter (int index, int value)
     {
         currentHardwareBank = value;
     }
-    else if (index <= kLastController)
+    else if (index <= kChannelPressure)
     {
-        ports->sendController (midiChannel, index - kFirstController, value);
-        if (index == kModWheel)
-            postEvent (kUiController, midiChannel, MophoSysEx::kModWheel, value);
-    }
-    else if (index <= kLastPolyPressure)
-    {
-        ports->sendPolyPressure (midiChannel, index - kFirstPolyPressure, value);
-    }
-    else if (index == kPitchBend)
-    {
-        ports->sendPitchBend (midiChannel, value);
-        postEvent (kUiPitchBend, midiChannel, 0, value / 128);
-    }
-    else if (index == kChannelPressure)
-    {
-        ports->sendChannelPressure (midiChannel, value);
+        // The host's automation leaves with its block and, when it comes
+        // faster than the cable carries, as its latest value.
+        const auto status = [this] (int type) { return (juce::uint8) (type | juce::jlimit (0, 15, midiChannel - 1)); };
+        const auto low = [] (int v) { return (juce::uint8) (v & 0x7F); };
+        const double delay = getMidiDelayInForce();
+
+        if (index <= kLastController)
+        {
+            const juce::uint8 cc[] = { status (0xB0), low (index - kFirstController), low (value) };
+            ports->sendHostController (cc, 3, delay);
+            if (index == kModWheel)
+                postEvent (kUiController, midiChannel, MophoSysEx::kModWheel, value);
+        }
+        else if (index <= kLastPolyPressure)
+        {
+            const juce::uint8 pressure[] = { status (0xA0), low (index - kFirstPolyPressure), low (value) };
+            ports->sendHostController (pressure, 3, delay);
+        }
+        else if (index == kPitchBend)
+        {
+            const juce::uint8 bend[] = { status (0xE0), low (value), low (value >> 7) };
+            ports->sendHostController (bend, 3, delay);
+            postEvent (kUiPitchBend, midiChannel, 0, value / 128);
+        }
+        else
+        {
+            const juce::uint8 pressure[] = { status (0xD0), low (value) };
+            ports->sendHostController (pressure, 2, delay);
+        }
     }
 }
 
@@ -171,7 +140,7 @@ void MidiCntrState::setProgramParameter (int position, int value)
     setEditBufferByte (position, value);
 
     if (parameterTables.sendsOwnNrpn (position))
-        sendNrpn (parameterTables.getNrpn (position), value, getMidiDelayInForce(), sampleRate);
+        sendHostNrpn (parameterTables.getNrpn (position), value);
 
     postEvent (kUiProgramByteChanged, 0, position, value);
 }

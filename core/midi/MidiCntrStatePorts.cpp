@@ -160,12 +160,9 @@ bool MidiCntrState::saveBankDataFile()
 //==============================================================================
 void MidiCntrState::setOutputOpen (bool open)
 {
-    // Every NRPN sequence is built and queued under the cache's lock: none
-    // shortened for the device that was listening reaches the next one, which
-    // has seen no parameter number yet.
-    const juce::SpinLock::ScopedLockType sl (nrpnLock);
+    // The queue starts each device with no parameter number known: nothing
+    // shortened for the device that was listening reaches the next one.
     ports->outputOpen = open;
-    nrpnCache.forget();
 
     if (open)
         ++outputOpenings;

@@ -174,7 +174,7 @@ void MidiCntrState::startTransmit (int operation, int startBank)
             if (! ports->outputOpen)
                 return false;
 
-            sendDump (dump.bytes.begin(), dump.bytes.size());
+            sendDump (dump.bytes.begin(), dump.bytes.size(), true);
             postEvent (kUiTransferProgress, 0, dump.bank, dump.program);
             return true;
         },
@@ -184,22 +184,15 @@ void MidiCntrState::startTransmit (int operation, int startBank)
         });
 }
 
-bool MidiCntrState::sendDump (const juce::uint8* bytes, int size)
+bool MidiCntrState::sendDump (const juce::uint8* bytes, int size, bool stored)
 {
-    const bool whole = ports->sendSysEx (bytes, size);
-
-    // A dump may replace the values the synthesizer holds: the next change
-    // goes out whole, whatever the cache last sent.
-    if (MIDI_PORTS_Control::sendsInPieces (size))
-        resetNrpnCache();
-
-    return whole;
+    return ports->sendSysEx (bytes, size, stored);
 }
 
 void MidiCntrState::sendEditBuffer()
 {
     const auto dump = ProgramImage::buildEditBufferDump (getEditBufferImage());
-    sendDump (dump.begin(), dump.size());
+    sendDump (dump.begin(), dump.size(), false);
 }
 
 bool MidiCntrState::sendProgramDump (int bank, int program, const ProgramImage::Block& image)
@@ -208,7 +201,7 @@ bool MidiCntrState::sendProgramDump (int bank, int program, const ProgramImage::
         return false;
 
     const auto dump = ProgramImage::buildProgramDump (bank, program, image);
-    return sendDump (dump.begin(), dump.size());
+    return sendDump (dump.begin(), dump.size(), true);
 }
 
 void MidiCntrState::handleGlobalDump (const juce::uint8* data, int size)

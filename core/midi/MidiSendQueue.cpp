@@ -1,5 +1,26 @@
 #include "core/midi/MidiSendQueue.h"
 
+namespace
+{
+// Room kept in the host's ring for what lets go of the synthesizer: a
+// note-off for every note of every channel, the pedals and the stops.
+constexpr int kRoomForReleases = (16 * 128 + 64) * TimedMessageRing::spaceFor (3);
+
+bool isStop (const juce::uint8* data, int size) noexcept
+{
+    return size == 1 && data[0] == 0xFC;
+}
+
+// After these the synthesizer's values may be others than the cable last set.
+bool changesTheSound (const juce::uint8* data, int size) noexcept
+{
+    const int type = data[0] & 0xF0;
+    return data[0] == 0xF0 || type == 0xC0 || (type == 0xB0 && size >= 2 && (data[1] == 0 || data[1] == 32));
+}
+
+juce::uint8 lowSeven (int value) noexcept { return (juce::uint8) (value & 0x7F); }
+} // namespace
+
 class MidiSendQueue::DeliveryThread : public juce::Thread
 {
 public:
@@ -9,12 +30,12 @@ public:
     {
         while (! threadShouldExit())
         {
-            const auto nextDue = queue.deliverDue();
+            const auto next = queue.deliver();
 
-            // stop() posts after raising the flag, so a post that deliverDue
+            // stop() posts after raising the flag, so a post that deliver
             // cleared is seen here.
             if (! threadShouldExit())
-                queue.sleepUntil (nextDue);
+                queue.sleepUntil (next);
         }
     }
 
@@ -22,9 +43,8 @@ private:
     MidiSendQueue& queue;
 };
 
-MidiSendQueue::MidiSendQueue()
+MidiSendQueue::MidiSendQueue() : scratch ((size_t) kLongestMessage)
 {
-    pending.reserve ((size_t) kCapacity);
 }
 
 MidiSendQueue::~MidiSendQueue()
@@ -36,7 +56,15 @@ void MidiSendQueue::start (MidiOutputPort& newPort)
 {
     stop();
     wake.clear();
-    port = &newPort;
+    cableFreeAt = quietUntil = 0.0;
+    {
+        const juce::SpinLock::ScopedLockType cl (cacheLock);
+        nrpnCache.forget();
+    }
+    {
+        const juce::SpinLock::ScopedLockType sl (ringLock);
+        port = &newPort;
+    }
     thread = std::make_unique<DeliveryThread> (*this);
     thread->startThread (juce::Thread::Priority::high);
 }
@@ -54,106 +82,231 @@ void MidiSendQueue::stop()
     // Their note-offs, still waiting or yet to come, would reach the next
     // device: the notes would hang on this one.
     if (auto* out = port.load())
-    {
-        const juce::ScopedLock delivering (sendLock);
         sounding.releaseAll ([out] (const juce::uint8* data, int size) { out->sendMessageNow (juce::MidiMessage (data, size)); });
-    }
 
-    port = nullptr;
+    {
+        const juce::SpinLock::ScopedLockType tl (timelineLock);
+        hostNotes.clear();
+    }
+    {
+        const juce::SpinLock::ScopedLockType sl (ringLock);
+        port = nullptr;
+    }
     discardPending();
 }
 
-bool MidiSendQueue::push (const juce::uint8* data, int size, double dueMillis) noexcept
+void MidiSendQueue::discardPending()
 {
-    if (size <= 0 || size > kMaxMessageBytes || port.load() == nullptr)
+    const juce::SpinLock::ScopedLockType sl (ringLock);
+    timeline.clear();
+    immediate.clear();
+    for (auto& slot : slots)
+        slot.pending = false;
+    slotHead = slotCount = 0;
+}
+
+//==============================================================================
+bool MidiSendQueue::pushRecord (TimedMessageRing& ring, double due, Kind kind, const juce::uint8* data, int size, bool keepsRoom) noexcept
+{
+    const int room = &ring == &timeline && ! keepsRoom ? kRoomForReleases : 0;
+    if (port.load() == nullptr || ring.getFreeSpace() - TimedMessageRing::spaceFor (size) < room)
         return false;
 
-    bool wakeThread = false;
+    ++pushes;
+    return ring.push ({ due, size, (juce::uint8) kind }, data);
+}
+
+void MidiSendQueue::setSlot (int key, const Slot& value) noexcept
+{
+    auto& slot = slots[(size_t) key];
+    if (! slot.pending)
+    {
+        slotOrder[(size_t) ((slotHead + slotCount) % kNumSlots)] = (juce::uint16) key;
+        ++slotCount;
+    }
+
+    const bool whole = slot.whole && slot.pending;
+    slot = value;
+    slot.pending = true;
+    slot.whole = slot.whole || whole;
+    ++pushes;
+}
+
+bool MidiSendQueue::wakeFor (double due) noexcept
+{
+    if (due >= sleepingUntil)
+        return false;
+
+    sleepingUntil = kAwake;
+    return true;
+}
+
+bool MidiSendQueue::push (const juce::uint8* data, int size, bool stored) noexcept
+{
+    if (size <= 0 || size > kLongestMessage)
+        return false;
+
+    bool pushed, wakeThread;
     {
         const juce::SpinLock::ScopedLockType sl (ringLock);
+        // In the order sent, whatever thread reads the clock first.
+        const auto due = lastImmediateDue = juce::jmax (now(), lastImmediateDue);
+        pushed = pushRecord (immediate, due, stored ? Kind::stored : Kind::message, data, size, true);
+        wakeThread = pushed && wakeFor (due);
+    }
 
-        if (ringCount == kCapacity)
-            return false;
+    if (wakeThread)
+        wake.post();
+    return pushed;
+}
 
-        auto& item = ring[(size_t) ((ringHead + ringCount) % kCapacity)];
-        item.due = dueMillis;
-        item.order = nextOrder++;
-        item.size = size;
-        memcpy (item.bytes.data(), data, (size_t) size);
-        ++ringCount;
+void MidiSendQueue::beginBlock (int numSamples, double sampleRate, double delayMs) noexcept
+{
+    const juce::SpinLock::ScopedLockType tl (timelineLock);
+    hostTimeline.beginBlock (now(), delayMs, numSamples, sampleRate);
+}
 
-        if (dueMillis < sleepingUntil)
+bool MidiSendQueue::pushInBlock (const juce::uint8* data, int size, int samplePosition) noexcept
+{
+    if (size <= 0 || size > kLongestMessage)
+        return false;
+
+    bool pushed, wakeThread;
+    {
+        const juce::SpinLock::ScopedLockType tl (timelineLock);
+        const auto due = hostTimeline.dueOf (samplePosition);
+        const bool letsGo = hostNotes.releases (data, size) || isStop (data, size);
         {
-            sleepingUntil = kAwake;
-            wakeThread = true;
+            const juce::SpinLock::ScopedLockType sl (ringLock);
+            pushed = pushRecord (timeline, due, Kind::message, data, size, letsGo);
+            wakeThread = pushed && wakeFor (due);
+        }
+        if (pushed)
+            hostNotes.follow (data, size);
+    }
+
+    if (wakeThread)
+        wake.post();
+    return pushed;
+}
+
+void MidiSendQueue::releaseHostNotes (double delayMs) noexcept
+{
+    bool wakeThread = false;
+    {
+        const juce::SpinLock::ScopedLockType tl (timelineLock);
+        const auto due = hostTimeline.dueAfterAll (now(), delayMs);
+        hostNotes.releaseAll ([this, due, &wakeThread] (const juce::uint8* data, int size) {
+            const juce::SpinLock::ScopedLockType sl (ringLock);
+            if (pushRecord (timeline, due, Kind::message, data, size, true))
+                wakeThread = wakeFor (due) || wakeThread;
+        });
+    }
+
+    if (wakeThread)
+        wake.post();
+}
+
+//==============================================================================
+int MidiSendQueue::controllerKey (const juce::uint8* data, int size) noexcept
+{
+    const int type = data[0] & 0xF0;
+    const int base = kNumNrpnNumbers + (data[0] & 0x0F) * kControllerKeysPerChannel;
+
+    if (type == 0xB0 && size == 3)
+        return base + (data[1] & 0x7F);
+    if (type == 0xA0 && size == 3)
+        return base + 128 + (data[1] & 0x7F);
+    if (type == 0xE0 && size == 3)
+        return base + 256;
+    if (type == 0xD0 && size == 2)
+        return base + 257;
+    return -1;
+}
+
+namespace
+{
+struct NrpnBytes
+{
+    NrpnBytes (int channel, int number, int value, bool whole)
+        : bytes { (juce::uint8) juce::jlimit (1, 16, channel), lowSeven (number >> 7), lowSeven (number),
+                  lowSeven (value >> 7), lowSeven (value), (juce::uint8) (whole ? 1 : 0) } {}
+
+    juce::uint8 bytes[6];
+};
+} // namespace
+
+bool MidiSendQueue::setNrpn (int channel, int number, int value, bool whole) noexcept
+{
+    return juce::isPositiveAndBelow (number, kNumNrpnNumbers)
+        && setLatest (number, Kind::latestNrpn, NrpnBytes (channel, number, value, whole).bytes, 6, -1.0);
+}
+
+bool MidiSendQueue::setHostNrpn (int channel, int number, int value, double delayMs) noexcept
+{
+    return juce::isPositiveAndBelow (number, kNumNrpnNumbers)
+        && setLatest (number, Kind::latestNrpn, NrpnBytes (channel, number, value, false).bytes, 6, juce::jmax (0.0, delayMs));
+}
+
+bool MidiSendQueue::setHostController (const juce::uint8* data, int size, double delayMs) noexcept
+{
+    const int key = size > 0 ? controllerKey (data, size) : -1;
+    return key >= 0 && setLatest (key, Kind::latestController, data, size, juce::jmax (0.0, delayMs));
+}
+
+bool MidiSendQueue::setLatest (int key, Kind kind, const juce::uint8* data, int size, double hostDelayMs) noexcept
+{
+    Slot value;
+    if (size > (int) value.bytes.size())
+        return false;
+
+    value.size = (juce::uint8) size;
+    std::copy (data, data + size, value.bytes.begin());
+    value.whole = kind == Kind::latestNrpn && data[5] != 0;
+    const bool fromHost = hostDelayMs >= 0.0;
+
+    bool set = false, wakeThread = false;
+    {
+        // The host's change leaves with its block; where the host's ring has
+        // no room, it waits in its slot, and no value is lost.
+        const juce::SpinLock::ScopedLockType tl (timelineLock);
+        const auto due = fromHost ? hostTimeline.dueAfterAll (now(), hostDelayMs) : now();
+        const juce::SpinLock::ScopedLockType sl (ringLock);
+
+        if (port.load() != nullptr)
+        {
+            if (! fromHost || ! pushRecord (timeline, due, kind, data, size, false))
+                setSlot (key, value);
+            set = true;
+            wakeThread = wakeFor (due);
         }
     }
 
     if (wakeThread)
         wake.post();
-    return true;
+    return set;
 }
 
-void MidiSendQueue::beginBlock (int numSamples, double sampleRate, double delayMs) noexcept
+void MidiSendQueue::forgetNrpn() noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (timelineLock);
-    timeline.beginBlock (now(), delayMs, numSamples, sampleRate);
+    const juce::SpinLock::ScopedLockType cl (cacheLock);
+    nrpnCache.forget();
 }
 
-bool MidiSendQueue::pushInBlock (const juce::uint8* data, int size, int samplePosition) noexcept
+void MidiSendQueue::nrpnValueChangedOnSynthesizer (int number) noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (timelineLock);
-    return push (data, size, timeline.dueOf (samplePosition));
+    const juce::SpinLock::ScopedLockType cl (cacheLock);
+    nrpnCache.valueChangedOnSynthesizer (number);
 }
 
-void MidiSendQueue::discardPending()
-{
-    const juce::ScopedLock delivering (sendLock);
-    {
-        const juce::SpinLock::ScopedLockType sl (ringLock);
-        ringHead = 0;
-        ringCount = 0;
-    }
-    pending.clear();
-}
-
-bool MidiSendQueue::sendInPieces (const juce::uint8* data, int size, int pieceSize)
-{
-    const juce::ScopedLock delivering (sendLock);
-
-    auto* out = port.load();
-    if (out == nullptr)
-        return false;
-
-    // A note-off or a parameter change waiting for its time is not the
-    // block's to drop: the note would hang and the synthesizer keep the old
-    // value.
-    takePushed (false);
-    sendDue (out);
-
-    for (int offset = 0; offset < size; offset += pieceSize)
-        sendToPort (*out, data + offset, juce::jmin (pieceSize, size - offset));
-
-    // The delivery thread may be on its way to sleep until a time it chose
-    // before the messages taken from the ring here.
-    if (! pending.empty())
-        wake.post();
-    return true;
-}
-
-void MidiSendQueue::sendToPort (MidiOutputPort& out, const juce::uint8* data, int size)
-{
-    sounding.follow (data, size);
-    out.sendMessageNow (juce::MidiMessage (data, size));
-}
-
+//==============================================================================
 void MidiSendQueue::sleepUntil (double dueMillis)
 {
     {
-        // Checked and published in one step with the pushes: a message queued
-        // after this check sees the time and wakes the thread if it must.
+        // Checked and published in one step with the pushes: one made after
+        // deliver looked sees the time and wakes the thread if it must.
         const juce::SpinLock::ScopedLockType sl (ringLock);
-        if (ringCount > 0)
+        if (pushes != pushesSeen)
             return;
         sleepingUntil = dueMillis;
     }
@@ -161,49 +314,161 @@ void MidiSendQueue::sleepUntil (double dueMillis)
     wake.waitUntil (dueMillis);
 }
 
-double MidiSendQueue::deliverDue()
+double MidiSendQueue::deliver()
 {
-    const juce::ScopedLock delivering (sendLock);
-
     // A post that raced with a timed wake-up would only wake the thread again
-    // for nothing: the ring is read below in any case.
+    // for nothing: the rings are read below in any case.
     wake.clear();
-    takePushed (true);
-    sendDue (port.load());
-
-    return pending.empty() ? WakeSignal::kNever : pending.front().due;
-}
-
-void MidiSendQueue::takePushed (bool deliveryThread)
-{
     {
         const juce::SpinLock::ScopedLockType sl (ringLock);
-        if (deliveryThread)
-            sleepingUntil = kAwake;
-
-        for (int i = 0; i < ringCount; ++i)
-            pending.push_back (ring[(size_t) ((ringHead + i) % kCapacity)]);
-
-        ringHead = 0;
-        ringCount = 0;
+        sleepingUntil = kAwake;
+        pushesSeen = pushes;
     }
 
-    std::stable_sort (pending.begin(), pending.end(), [] (const Item& a, const Item& b) {
-        return a.due < b.due || (a.due == b.due && a.order < b.order);
-    });
+    auto* out = port.load();
+    if (out == nullptr)
+        return WakeSignal::kNever;
+
+    while (! thread->threadShouldExit())
+    {
+        const auto time = now();
+        moveDueLatest (time);
+
+        if (quietUntil > time)
+            return quietUntil;
+        if (cableFreeAt > time + kCableLeadMs)
+            return cableFreeAt - kCableLeadMs;
+
+        if (! sendNextMessage (*out, time) && ! sendNextSlot (*out))
+            break;
+    }
+
+    TimedMessageRing::Header front;
+    auto next = WakeSignal::kNever;
+    if (timeline.peek (front))
+        next = front.due;
+    if (immediate.peek (front))
+        next = juce::jmin (next, front.due);
+    return next;
 }
 
-void MidiSendQueue::sendDue (MidiOutputPort* out)
+void MidiSendQueue::moveDueLatest (double time)
 {
-    const auto time = now();
-    size_t sent = 0;
-
-    while (sent < pending.size() && pending[sent].due <= time)
+    TimedMessageRing::Header front;
+    while (timeline.peek (front) && front.due <= time && (front.kind == (juce::uint8) Kind::latestNrpn || front.kind == (juce::uint8) Kind::latestController))
     {
-        if (out != nullptr)
-            sendToPort (*out, pending[sent].bytes.data(), pending[sent].size);
-        ++sent;
+        timeline.pop (scratch.data());
+        const int key = front.kind == (juce::uint8) Kind::latestNrpn ? (scratch[1] << 7) | scratch[2] : controllerKey (scratch.data(), front.size);
+
+        Slot value;
+        value.size = (juce::uint8) juce::jmin (front.size, (int) value.bytes.size());
+        std::copy (scratch.begin(), scratch.begin() + value.size, value.bytes.begin());
+        value.whole = front.kind == (juce::uint8) Kind::latestNrpn && scratch[5] != 0;
+
+        const juce::SpinLock::ScopedLockType sl (ringLock);
+        setSlot (key, value);
+    }
+}
+
+bool MidiSendQueue::sendNextMessage (MidiOutputPort& out, double time)
+{
+    TimedMessageRing::Header fromHost, own;
+    const bool hostDue = timeline.peek (fromHost) && fromHost.due <= time && (fromHost.kind == (juce::uint8) Kind::message || fromHost.kind == (juce::uint8) Kind::stored);
+    const bool ownDue = immediate.peek (own) && own.due <= time;
+    if (! hostDue && ! ownDue)
+        return false;
+
+    // Where both fall due at once, the plug-in's own goes first: it was sent
+    // no later than the host's block was placed.
+    auto& ring = hostDue && (! ownDue || fromHost.due < own.due) ? timeline : immediate;
+    const auto header = &ring == &timeline ? fromHost : own;
+    ring.pop (scratch.data());
+
+    const auto* data = scratch.data();
+    for (int offset = 0; offset < header.size; offset += kSysExPieceSize)
+    {
+        // A SysEx cut short by the output's closing is ended, so that the
+        // device listens again.
+        if (offset > 0 && thread->threadShouldExit())
+        {
+            const juce::uint8 end = 0xF7;
+            sendToPort (out, &end, 1);
+            break;
+        }
+        sendToPort (out, data + offset, juce::jmin (kSysExPieceSize, header.size - offset));
     }
 
-    pending.erase (pending.begin(), pending.begin() + (long) sent);
+    cableLeaves (time, header.size);
+    if (header.kind == (juce::uint8) Kind::stored)
+        quietUntil = cableFreeAt + kStoreQuietMs;
+
+    if (changesTheSound (data, header.size))
+        forgetNrpn();
+    return true;
+}
+
+bool MidiSendQueue::sendNextSlot (MidiOutputPort& out)
+{
+    int key;
+    Slot slot;
+    {
+        const juce::SpinLock::ScopedLockType sl (ringLock);
+        if (slotCount == 0)
+            return false;
+
+        key = slotOrder[(size_t) slotHead];
+        slotHead = (slotHead + 1) % kNumSlots;
+        --slotCount;
+        slot = slots[(size_t) key];
+        slots[(size_t) key].pending = false;
+    }
+
+    const auto time = now();
+    const int bytes = key < kNumNrpnNumbers ? sendNrpnSequence (out, slot) : (sendToPort (out, slot.bytes.data(), slot.size), slot.size);
+    cableLeaves (time, bytes);
+    return true;
+}
+
+int MidiSendQueue::sendNrpnSequence (MidiOutputPort& out, const Slot& slot)
+{
+    using Form = NrpnOutputCache::Form;
+
+    const int channel = slot.bytes[0];
+    const int number = (slot.bytes[1] << 7) | slot.bytes[2];
+    const int value = (slot.bytes[3] << 7) | slot.bytes[4];
+
+    Form form;
+    {
+        const juce::SpinLock::ScopedLockType cl (cacheLock);
+        form = slot.whole ? Form::full : nrpnCache.formFor (channel, number, value);
+
+        // A whole sequence is sent for a synthesizer whose number may be
+        // unknown; the next one is sent whole too.
+        if (slot.whole)
+            nrpnCache.forget();
+        else
+            nrpnCache.sent (channel, number, value);
+    }
+
+    const auto status = (juce::uint8) (0xB0 | (channel - 1));
+    const juce::uint8 sequence[4][3] = { { status, 99, slot.bytes[1] }, { status, 98, slot.bytes[2] },
+                                         { status, 6, slot.bytes[3] }, { status, 38, slot.bytes[4] } };
+    const int first = form == Form::full ? 0 : form == Form::valueMsbAndLsb ? 2 : form == Form::valueLsb ? 3 : 4;
+
+    for (int i = first; i < 4; ++i)
+        sendToPort (out, sequence[i], 3);
+    return (4 - first) * 3;
+}
+
+void MidiSendQueue::cableLeaves (double handedOver, int bytes) noexcept
+{
+    // A port that blocked until the bytes had left tells better than the
+    // cable's rate when they did.
+    cableFreeAt = juce::jmax (juce::jmax (cableFreeAt, handedOver) + DinCable::wireMs (bytes), now());
+}
+
+void MidiSendQueue::sendToPort (MidiOutputPort& out, const juce::uint8* data, int size)
+{
+    sounding.follow (data, size);
+    out.sendMessageNow (juce::MidiMessage (data, size));
 }

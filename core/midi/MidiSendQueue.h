@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/midi/DinCable.h"
 #include "core/midi/HostTimeline.h"
 #include "core/midi/MidiDeviceLayer.h"
+#include "core/midi/NrpnOutputCache.h"
 #include "core/midi/SoundingNotes.h"
+#include "core/midi/TimedMessageRing.h"
 #include "core/midi/WakeSignal.h"
 
 #include <juce_core/juce_core.h>
@@ -12,98 +15,177 @@
 #include <limits>
 #include <memory>
 
-// Delivers MIDI to an output at the times it was sent for, from a thread of
-// its own that sleeps until a message is queued or the next one falls due.
-// Senders on any thread, the audio thread included, only copy the bytes into
-// a preallocated ring under a spin lock and, when the thread sleeps past the
-// message's time, post its WakeSignal: no allocation, no wait on the delivery.
+// Everything that goes out to the synthesizer, on one timeline, delivered
+// from a thread of its own at the cable's pace.
+//
+// - The plug-in's own messages (the editor, the keyboards, requests and
+//   dumps) leave as soon as the cable has room, in the order sent.
+// - The host's blocks follow one another on the timeline (HostTimeline):
+//   thru, the clock and the host's selections leave at their place in the
+//   song, plus the MIDI delay.
+// - A parameter waiting to leave (an NRPN number, or a controller, pressure
+//   or bend of the host's) is one latest-wins slot: when changes come faster
+//   than the cable carries, the ones overtaken are never sent, and the latest
+//   leaves whole when the cable has room, after every message already due.
+//   The host's changes join the timeline first, so that they leave with the
+//   block they came in.
+// - An NRPN's four controllers leave together, with nothing between them, so
+//   the synthesizer never applies a value to another parameter; the last
+//   sequence on the cable decides what the next may leave out.
+// - A program dump is followed by a silence in which the synthesizer stores
+//   it; what falls due meanwhile waits and then leaves in its order.
+//
+// Senders on any thread, the audio thread included, only copy into
+// preallocated storage under a spin lock and, when the thread sleeps past
+// the message's time, post its WakeSignal: no allocation, no wait on the
+// delivery. Memory is bounded: once the host's messages would fill their
+// ring, new ones are refused, but never the note-offs of notes that sound
+// nor the transport's stops, which have room kept for them.
 class MidiSendQueue
 {
 public:
-    static constexpr int kCapacity = 2048;
-    static constexpr int kMaxMessageBytes = 256;
+    static constexpr int kTimelineBytes = 256 * 1024;
+    static constexpr int kImmediateBytes = 64 * 1024;
+    static constexpr int kLongestMessage = 32 * 1024; // a host's SysEx, or a dump
+    // The Mopho's NRPN numbers all lie below this.
+    static constexpr int kNumNrpnNumbers = 512;
+    // How far the thread may hand messages to the port ahead of the cable:
+    // a note waits at most this long behind what was handed over before it.
+    static constexpr double kCableLeadMs = 10.0;
+    // A message longer than this leaves in pieces of this size.
+    static constexpr int kSysExPieceSize = 256;
+    // The silence after a program dump: the synthesizer writes every program
+    // it receives into its memory and takes no MIDI in meanwhile; a message
+    // that arrives during the write is lost. 100 ms covers the write with
+    // room to spare.
+    static constexpr double kStoreQuietMs = 100.0;
 
     MidiSendQueue();
     ~MidiSendQueue();
 
     // Starts delivering to the port (message thread); stop() releases the
     // notes left sounding on the port and returns once the delivery thread is
-    // gone, so the port may then be closed.
+    // gone, so the port may then be closed. What was waiting is dropped.
     void start (MidiOutputPort& port);
     void stop();
     bool isRunning() const noexcept { return port.load() != nullptr; }
 
-    // Any thread. Messages due at the same time leave in the order they were
-    // pushed. False when the ring is full or the message too long.
-    bool push (const juce::uint8* data, int size, double dueMillis) noexcept;
-    bool push (const juce::MidiMessage& message, double dueMillis) noexcept
-    {
-        return push (message.getRawData(), message.getRawDataSize(), dueMillis);
-    }
+    // Any thread: a message to leave now, after everything already due; one
+    // longer than a piece leaves in pieces with nothing between them. One the
+    // synthesizer stores (a program dump) is followed by kStoreQuietMs of
+    // silence once it has left. False when the output is not running, or the
+    // message cannot be taken.
+    bool push (const juce::uint8* data, int size, bool stored = false) noexcept;
+    bool push (const juce::MidiMessage& message) noexcept { return push (message.getRawData(), message.getRawDataSize()); }
 
     // Audio thread: the host's next block on the output's timeline, then
-    // what the host sends in it, in the order of its samples. Blocks follow
-    // one another on the timeline (see HostTimeline).
+    // what the host sends in it, in the order of its samples.
     void beginBlock (int numSamples, double sampleRate, double delayMs) noexcept;
     bool pushInBlock (const juce::uint8* data, int size, int samplePosition) noexcept;
 
-    // Sends a block too long for the queue directly, in pieces of pieceSize
-    // bytes with nothing between them. What is due leaves first; what is due
-    // later waits until the block has gone, then leaves at its time, or at
-    // once where that has passed. False when there is no port to send to.
-    bool sendInPieces (const juce::uint8* data, int size, int pieceSize);
+    // Any thread: a note-off for every note the host's blocks left sounding,
+    // and the pedal up, after everything they sent, and with this delay.
+    void releaseHostNotes (double delayMs) noexcept;
+
+    // Any thread: the latest value of an NRPN number, to leave when the cable
+    // has room. "whole" sends every controller of the NRPN, and the next
+    // after it too.
+    bool setNrpn (int channel, int number, int value, bool whole) noexcept;
+    // The host's latest value of an NRPN number, or of a controller, pressure
+    // or bend (a three- or two-byte channel message): it joins the timeline
+    // after what the host sent so far, with this delay, then waits in its slot.
+    bool setHostNrpn (int channel, int number, int value, double delayMs) noexcept;
+    bool setHostController (const juce::uint8* data, int size, double delayMs) noexcept;
+
+    // Any thread: the synthesizer's values may no longer be what was last
+    // sent (a dump, a program change): the next NRPN goes out whole. With a
+    // number, only that parameter's value changed on the synthesizer.
+    void forgetNrpn() noexcept;
+    void nrpnValueChangedOnSynthesizer (int number) noexcept;
 
     static double now() noexcept { return juce::Time::getMillisecondCounterHiRes(); }
 
 private:
-    struct Item
+    enum class Kind : juce::uint8
     {
-        double due = 0;
-        juce::uint32 order = 0;
-        int size = 0;
-        std::array<juce::uint8, kMaxMessageBytes> bytes {};
+        message,
+        stored,           // a message the synthesizer stores: the cable's quiet time follows
+        latestNrpn,       // an NRPN's new value, as a Slot's bytes
+        latestController  // a controller's, pressure's or bend's new value: the message
     };
 
+    // One latest-wins slot per NRPN number, and per controller, pressure or
+    // bend of each channel.
+    static constexpr int kControllerKeysPerChannel = 128 + 128 + 2;
+    static constexpr int kNumSlots = kNumNrpnNumbers + 16 * kControllerKeysPerChannel;
+    struct Slot
+    {
+        bool pending = false, whole = false;
+        juce::uint8 size = 0;
+        // An NRPN's channel (1-16), number and value (MSB first, seven bits
+        // each) and whether it goes whole; or the controller's message.
+        std::array<juce::uint8, 6> bytes {};
+    };
+    static int controllerKey (const juce::uint8* data, int size) noexcept;
+
     class DeliveryThread;
-    // Sends what is due and gives the time the next pending message falls
-    // due (WakeSignal::kNever when none).
-    double deliverDue();
+    // Sends what it may now and gives the time it may send more
+    // (WakeSignal::kNever when nothing waits).
+    double deliver();
     void sleepUntil (double dueMillis);
+    bool sendNextMessage (MidiOutputPort& out, double time);
+    bool sendNextSlot (MidiOutputPort& out);
+    int sendNrpnSequence (MidiOutputPort& out, const Slot& slot); // the bytes sent
+    void sendToPort (MidiOutputPort& out, const juce::uint8* data, int size);
+    // After bytes handed to the port at that time: when the cable is free again.
+    void cableLeaves (double handedOver, int bytes) noexcept;
+    void moveDueLatest (double time);
+    // hostDelayMs below 0: the plug-in's own, to leave now.
+    bool setLatest (int key, Kind kind, const juce::uint8* data, int size, double hostDelayMs) noexcept;
 
-    // Under sendLock: moves what was pushed into pending, in the order it
-    // leaves; sends what is due to out, or drops it when out is null.
-    void takePushed (bool deliveryThread);
-    void sendDue (MidiOutputPort* out);
+    // Under ringLock. wakeFor tells whether a push due then must wake the thread.
+    bool pushRecord (TimedMessageRing& ring, double due, Kind kind, const juce::uint8* data, int size, bool keepsRoom) noexcept;
+    void setSlot (int key, const Slot& value) noexcept;
+    bool wakeFor (double due) noexcept;
 
-    // Forgets every message not yet delivered.
     void discardPending();
 
     static constexpr double kAwake = -std::numeric_limits<double>::infinity();
 
-    // Any thread; guarded by ringLock, held only for a copy.
+    // Any thread pushes; guarded by ringLock, held only for a copy. The
+    // delivery thread reads the rings' fronts without it.
     juce::SpinLock ringLock;
-    std::array<Item, kCapacity> ring;
-    int ringHead = 0, ringCount = 0;
-    juce::uint32 nextOrder = 0;
-    // Until when the delivery thread sleeps without looking at the ring, or
-    // kAwake while it will look before it sleeps again: a push due earlier
-    // wakes it. Set by the delivery thread, and to kAwake by the push that
-    // wakes it, so that one post wakes it once.
+    TimedMessageRing timeline { kTimelineBytes }, immediate { kImmediateBytes };
+    std::array<Slot, kNumSlots> slots {};
+    std::array<juce::uint16, kNumSlots> slotOrder {}; // the pending keys, first changed first
+    int slotHead = 0, slotCount = 0;
+    double lastImmediateDue = 0;
+    int pushes = 0, pushesSeen = 0; // what deliver last looked at
+    // Until when the delivery thread sleeps without looking, or kAwake while
+    // it will look before it sleeps again: a push due earlier wakes it. Set
+    // by the delivery thread, and to kAwake by the push that wakes it, so
+    // that one post wakes it once.
     double sleepingUntil = kAwake;
     WakeSignal wake;
 
-    // Delivery thread only (and sendInPieces and stop under sendLock).
-    std::vector<Item> pending;
-    SoundingNotes sounding; // what the port was sent
-    juce::CriticalSection sendLock;
-
-    void sendToPort (MidiOutputPort& out, const juce::uint8* data, int size);
-
-    // The audio thread's; guarded by timelineLock for the rare caller on
-    // another thread.
+    // The host's side of the timeline; guarded by timelineLock (the audio
+    // thread's, and the rare caller on another thread), taken before ringLock.
     juce::SpinLock timelineLock;
-    HostTimeline timeline;
+    HostTimeline hostTimeline;
+    SoundingNotes hostNotes; // what the host's blocks sent
+
+    // The delivery thread only (and stop once it is gone).
+    std::vector<juce::uint8> scratch;
+    double cableFreeAt = 0, quietUntil = 0;
+    SoundingNotes sounding; // what the port was sent
+
+    // The last NRPN on the cable: the delivery thread sends by it, other
+    // threads make it forget. Guarded by cacheLock.
+    juce::SpinLock cacheLock;
+    NrpnOutputCache nrpnCache;
 
     std::atomic<MidiOutputPort*> port { nullptr };
     std::unique_ptr<DeliveryThread> thread;
+
+    JUCE_DECLARE_NON_COPYABLE (MidiSendQueue)
 };

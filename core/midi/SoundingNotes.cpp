@@ -22,28 +22,24 @@ void SoundingNotes::follow (const juce::uint8* data, int size) noexcept
         pedalDown.reset ((size_t) channel);
 }
 
-void SoundingNotes::releaseAll (const Send& send)
+bool SoundingNotes::releases (const juce::uint8* data, int size) const noexcept
 {
-    for (int channel = 0; channel < kNumChannels; ++channel)
-    {
-        for (int note = 0; note < 128; ++note)
-        {
-            if (notes[(size_t) channel][(size_t) note])
-            {
-                const juce::uint8 noteOff[] = { (juce::uint8) (0x80 | channel), (juce::uint8) note, 0 };
-                send (noteOff, 3);
-            }
-        }
+    if (size < 3)
+        return false;
 
-        // A note released under a held pedal keeps sounding.
-        if (pedalDown[(size_t) channel])
-        {
-            const juce::uint8 pedalUp[] = { (juce::uint8) (0xB0 | channel), (juce::uint8) kSustainPedal, 0 };
-            send (pedalUp, 3);
-        }
+    const int type = data[0] & 0xF0;
+    const int channel = data[0] & 0x0F;
+    const int number = data[1] & 0x7F;
 
-        notes[(size_t) channel].reset();
-    }
+    if (type == 0x80 || (type == 0x90 && data[2] == 0))
+        return notes[(size_t) channel][(size_t) number];
 
+    return type == 0xB0 && number == kSustainPedal && data[2] < 64 && pedalDown[(size_t) channel];
+}
+
+void SoundingNotes::clear() noexcept
+{
+    for (auto& channel : notes)
+        channel.reset();
     pedalDown.reset();
 }

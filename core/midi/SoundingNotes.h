@@ -4,7 +4,6 @@
 
 #include <array>
 #include <bitset>
-#include <functional>
 
 // The notes a device was sent and has not been released from, and its held
 // sustain pedals, so that a device the output leaves can be told to let them
@@ -13,14 +12,40 @@
 class SoundingNotes
 {
 public:
-    using Send = std::function<void (const juce::uint8* data, int size)>;
-
     // Follows one whole message on its way to the device.
     void follow (const juce::uint8* data, int size) noexcept;
 
     // A note-off for every note sounding and the pedal up where it is held,
-    // then nothing is sounding.
-    void releaseAll (const Send& send);
+    // to send (data, size), then nothing is sounding. Allocates nothing.
+    template <typename Send>
+    void releaseAll (Send&& send)
+    {
+        for (int channel = 0; channel < kNumChannels; ++channel)
+        {
+            for (int note = 0; note < 128; ++note)
+            {
+                if (notes[(size_t) channel][(size_t) note])
+                {
+                    const juce::uint8 noteOff[] = { (juce::uint8) (0x80 | channel), (juce::uint8) note, 0 };
+                    send (noteOff, 3);
+                }
+            }
+
+            // A note released under a held pedal keeps sounding.
+            if (pedalDown[(size_t) channel])
+            {
+                const juce::uint8 pedalUp[] = { (juce::uint8) (0xB0 | channel), (juce::uint8) kSustainPedal, 0 };
+                send (pedalUp, 3);
+            }
+        }
+
+        clear();
+    }
+
+    // Whether the message lets go of a note sounding or a pedal held.
+    bool releases (const juce::uint8* data, int size) const noexcept;
+
+    void clear() noexcept;
 
 private:
     static constexpr int kNumChannels = 16;

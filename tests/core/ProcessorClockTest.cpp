@@ -126,8 +126,13 @@ TEST (ProcessorClock, BlocksOfAnySizeRunBackToBackKeepTheClocksTimeline)
     // Each tick keeps its place in the song on the way out.
     int k = 0;
     for (const auto& m : rig.toSynth.getReceived())
+    {
         if (m.getRawData()[0] == 0xF8)
-            EXPECT_GE (m.getTimeStamp() - start, k++ * 918.75 / 44.1 - 0.01) << "tick " << k - 1 << " left early";
+        {
+            EXPECT_GE (m.getTimeStamp() - start, k * 918.75 / 44.1 - 0.01) << "tick " << k << " left early";
+            ++k;
+        }
+    }
 }
 
 TEST (ProcessorClock, ALoopTheHostSplitsAtItsEndRelocatesOnlyAtTheWrap)

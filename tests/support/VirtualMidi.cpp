@@ -1,5 +1,8 @@
 #include "support/VirtualMidi.h"
 
+#include <chrono>
+#include <thread>
+
 //==============================================================================
 class VirtualMidiInput::Port final : public MidiInputPort
 {
@@ -152,17 +155,29 @@ void VirtualMidiOutput::deliver (const juce::MidiMessage& sent)
 
     auto message = sent;
     auto stamp = juce::Time::getMillisecondCounterHiRes();
-    std::function<void (const juce::MidiMessage&)> target;
+    double leftAt = 0.0;
     {
         const juce::ScopedLock sl (lock);
         if (! open)
             return;
 
         if (cableSpeed)
-        {
-            stamp = juce::jmax (stamp, cableFreeAtMs) + message.getRawDataSize() * 1000.0 / kCableBytesPerSecond;
-            cableFreeAtMs = stamp;
-        }
+            leftAt = cableFreeAtMs = juce::jmax (stamp, cableFreeAtMs) + message.getRawDataSize() * 1000.0 / kCableBytesPerSecond;
+    }
+
+    // As a driver whose buffer is full: the send returns once the message
+    // has left.
+    if (leftAt > 0.0)
+    {
+        std::this_thread::sleep_for (std::chrono::duration<double, std::milli> (leftAt - juce::Time::getMillisecondCounterHiRes()));
+        stamp = leftAt;
+    }
+
+    std::function<void (const juce::MidiMessage&)> target;
+    {
+        const juce::ScopedLock sl (lock);
+        if (! open)
+            return;
 
         message.setTimeStamp (stamp);
         received.push_back (message);

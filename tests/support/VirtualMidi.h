@@ -73,9 +73,10 @@ public:
     bool isOpen() const;
     int getTimesOpened() const;
 
-    // A MIDI DIN cable at the far end: each message is stamped with the time
-    // its last byte would arrive at 3125 bytes a second, behind the messages
-    // before it, instead of the time it was handed over. Delivery is not delayed.
+    // A MIDI DIN cable at the far end, as a real port whose driver's buffer
+    // is full: each send takes the message's time on the cable at 3125 bytes
+    // a second, behind the messages before it, and the message is stamped
+    // with the moment its last byte arrives.
     void setCableSpeed (bool atCableSpeed);
     static constexpr double kCableBytesPerSecond = 3125.0;
 

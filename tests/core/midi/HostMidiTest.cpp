@@ -178,3 +178,52 @@ TEST_F (HostMidi, BlocksRunBackToBackKeepTheHostsOrderAndSpacing)
         EXPECT_GE (received[i].getTimeStamp() - start, sample / 44.1 - 0.01) << "message " << i << " left before its place in the song";
     }
 }
+
+TEST_F (HostMidi, ATransmitWhileTheDawPlaysKeepsTheSilenceAfterEachDumpAndLosesNoNote)
+{
+    toSynth.setCableSpeed (true);
+    processor->prepareToPlay (48000, 256);
+    juce::AudioBuffer<float> audio (1, 256);
+
+    // A second of the DAW releasing a note and playing the next in every
+    // block, while bank A goes to the synthesizer.
+    hub().startTransfer (MidiCntrState::kTransmitOneBank, 0);
+    constexpr int kBlocks = 188;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        juce::MidiBuffer midi;
+        if (block > 0)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 40 + (block - 1) % 48), 0);
+        if (block < kBlocks - 1)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 40 + block % 48, (juce::uint8) 90), 100);
+        processor->processBlock (audio, midi);
+
+        while (juce::Time::getMillisecondCounterHiRes() < start + (block + 1) * 256 / 48.0)
+            juce::Thread::sleep (1);
+    }
+    hub().endTransfer();
+
+    const auto notes = [&] (bool on) {
+        const auto received = toSynth.getReceived();
+        return std::count_if (received.begin(), received.end(), [on] (const juce::MidiMessage& m) { return on ? m.isNoteOn() : m.isNoteOff(); });
+    };
+    ASSERT_TRUE (waitUntil ([&] { return notes (true) == kBlocks - 1 && notes (false) == kBlocks - 1; }, 10000))
+        << notes (true) << " note-ons and " << notes (false) << " note-offs";
+
+    // The synthesizer takes nothing in while it stores a dump.
+    const auto received = toSynth.getReceived();
+    int dumps = 0;
+    for (size_t i = 0; i + 1 < received.size(); ++i)
+    {
+        const auto& m = received[i];
+        if (m.getRawData()[m.getRawDataSize() - 1] != 0xF7 || m.getRawDataSize() < 3)
+            continue;
+
+        ++dumps;
+        const auto& next = received[i + 1];
+        const double nextLeft = next.getTimeStamp() - next.getRawDataSize() * 1000.0 / VirtualMidiOutput::kCableBytesPerSecond;
+        EXPECT_GE (nextLeft - m.getTimeStamp(), MidiSendQueue::kStoreQuietMs - 0.01) << "after dump " << dumps;
+    }
+    EXPECT_GE (dumps, 2);
+}

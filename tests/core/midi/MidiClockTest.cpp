@@ -130,9 +130,10 @@ TEST (MidiClock, ALoopStopsBeforeItsEndAndContinuesFromItsStart)
 
 TEST (MidiClock, TemposWithoutAUsableValueSendNoStreamOfTicksOrRelocates)
 {
-    // Tempo 0, negative, not a number, or faster than the cable carries the
-    // ticks: a second of blocks, the position moving on as a host's would.
-    for (const double bpm : { 0.0, -120.0, std::nan (""), std::numeric_limits<double>::infinity(), 1.0e9 })
+    // Tempo 0, negative, not a number, slower than any song or faster than
+    // the cable carries the ticks: a second of blocks, the position moving
+    // on as a host's would.
+    for (const double bpm : { 0.0, -120.0, std::nan (""), std::numeric_limits<double>::infinity(), 1.0e-310, 1.0e9 })
     {
         MidiClockGenerator generator;
         render (generator, transport (0.0, false));

@@ -41,20 +41,20 @@ TEST_F (OutputRig, NrpnRepeatsAreSuppressedAndShortenedWhenSafe)
 {
     auto& h = hub();
 
-    EXPECT_EQ (sent ([&] { h.sendNrpn (20, 300, 0, 44100); }, 4), (std::vector<Bytes> { cc (99, 0), cc (98, 20), cc (6, 2), cc (38, 44) }));
-    EXPECT_EQ (sent ([&] { h.sendNrpn (20, 300, 0, 44100); }, 0), (std::vector<Bytes> {}));
-    EXPECT_EQ (sent ([&] { h.sendNrpn (20, 301, 0, 44100); }, 1), (std::vector<Bytes> { cc (38, 45) }));
-    EXPECT_EQ (sent ([&] { h.sendNrpn (20, 128, 0, 44100); }, 2), (std::vector<Bytes> { cc (6, 1), cc (38, 0) }));
+    EXPECT_EQ (sent ([&] { h.sendNrpn (20, 300); }, 4), (std::vector<Bytes> { cc (99, 0), cc (98, 20), cc (6, 2), cc (38, 44) }));
+    EXPECT_EQ (sent ([&] { h.sendNrpn (20, 300); }, 0), (std::vector<Bytes> {}));
+    EXPECT_EQ (sent ([&] { h.sendNrpn (20, 301); }, 1), (std::vector<Bytes> { cc (38, 45) }));
+    EXPECT_EQ (sent ([&] { h.sendNrpn (20, 128); }, 2), (std::vector<Bytes> { cc (6, 1), cc (38, 0) }));
 
     // After a whole sequence sent without the cache, the cache is not trusted.
     EXPECT_EQ (sent ([&] { h.sendNrpnNow (392, 3); }, 4).size(), 4u);
-    EXPECT_EQ (sent ([&] { h.sendNrpn (20, 128, 0, 44100); }, 4).size(), 4u);
+    EXPECT_EQ (sent ([&] { h.sendNrpn (20, 128); }, 4).size(), 4u);
 }
 
 TEST_F (OutputRig, ProgramChangesAndDumpsMakeTheCacheForgetItsValue)
 {
     auto& h = hub();
-    h.sendNrpn (20, 100, 0, 44100);
+    h.sendNrpn (20, 100);
     toSynth.waitForReceived (4);
 
     h.selectProgram (0, 3, true, false);
@@ -62,7 +62,7 @@ TEST_F (OutputRig, ProgramChangesAndDumpsMakeTheCacheForgetItsValue)
 
     // The synthesizer now holds program 3's filter setting; sending the old
     // value again must reach it.
-    const auto afterChange = sent ([&] { h.sendNrpn (20, 100, 0, 44100); }, 4);
+    const auto afterChange = sent ([&] { h.sendNrpn (20, 100); }, 4);
     EXPECT_EQ (afterChange, (std::vector<Bytes> { cc (99, 0), cc (98, 20), cc (6, 0), cc (38, 100) }));
 }
 
@@ -70,10 +70,12 @@ TEST_F (OutputRig, ADelayedSequenceNeverLetsAShortenedOneLandOnAnotherParameter)
 {
     auto& h = hub();
     const auto& tables = h.getParameterTables();
+    h.setMidiDelays (0, { 40, 40, 40, 40, 40, 40, 0 });
+    h.updateSampleRate (44100);
 
-    h.sendNrpn (20, 50, 40, 44100);  // delayed: filter frequency, arrives last
-    h.sendNrpn (21, 60, 0, 44100);   // now: resonance
-    h.sendNrpn (21, 61, 40, 44100);  // delayed again, behind the filter sequence
+    h.sendHostNrpn (20, 50);  // delayed: filter frequency, arrives last
+    h.sendNrpn (21, 60);      // now: resonance
+    h.sendHostNrpn (21, 61);  // delayed again, behind the filter sequence
 
     ASSERT_TRUE (toSynth.waitForReceived (12, 2000)) << "the last sequence must be sent whole";
     juce::Thread::sleep (10);
@@ -90,7 +92,7 @@ struct TwoOutputs : OutputRig
     static constexpr int kCutoff = 15, kResonance = 16;
     static constexpr int kSynthOutput = 1, kOtherOutput = 2;
 
-    void send (int number, int value, double delayMs = 0) { hub().sendNrpn (number, value, delayMs, 44100); }
+    void send (int number, int value) { hub().sendNrpn (number, value); }
     // Off before on: the old one leaves the ports as it goes.
     void switchSynthOff() { synth.reset(); }
     void switchSynthOn() { synth = std::make_unique<SimulatedMopho> (toSynth, fromSynth); }
@@ -128,10 +130,10 @@ TEST_F (TwoOutputs, TheFirstChangeAfterTheSynthesizerMayHaveLostItsNumberIsSentW
              r.hub().requestGlobals();
              ASSERT_TRUE (waitUntil ([&] { return r.hub().isSynthesizerFound(); }));
          }, kCutoff },
-        { "a program dump dropped a delayed change still waiting", [] (TwoOutputs& r) {
-             r.send (kResonance, 60, 40);
+        { "a program dump replaced the values", [] (TwoOutputs& r) {
+             r.send (kResonance, 60);
              ASSERT_TRUE (r.hub().sendProgramDump (0, 5, imageFilledWith (3)));
-             juce::Thread::sleep (60); // past the dropped change's time
+             ASSERT_TRUE (waitUntil ([&] { return r.synth->getProgram (0, 5) == imageFilledWith (3); }));
          }, kResonance },
     };
 
@@ -168,7 +170,7 @@ TEST_F (OutputRig, AValueSetBackAfterAKnobOnTheSynthesizerMovedItReachesTheSynth
     // The host sets it back, as automation or an undo would.
     EXPECT_EQ (sent ([&] { processor->setParameter (position, 50.0f / 164.0f); }, 1), (std::vector<Bytes> { cc (38, 50) }));
     EXPECT_EQ (synthByte (position), 50);
-    EXPECT_EQ (sent ([&] { hub().sendNrpn (cutoff, 50, 0, 44100); }, 0), (std::vector<Bytes> {})) << "a repeat with nothing between";
+    EXPECT_EQ (sent ([&] { hub().sendNrpn (cutoff, 50); }, 0), (std::vector<Bytes> {})) << "a repeat with nothing between";
 }
 
 TEST_F (TwoOutputs, NotesSoundingOnADeviceTheOutputLeavesAreReleasedThere)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 // Nothing polls the queue: its thread sleeps until a push wakes it or the
@@ -10,6 +11,8 @@
 // undelivered for good, and a wait cut too short would send it early.
 namespace
 {
+constexpr double kRate = 48000.0;
+
 struct SendQueueRig : testing::Test
 {
     SendQueueRig() { queue.start (*port); }
@@ -25,10 +28,50 @@ struct SendQueueRig : testing::Test
         return values;
     }
 
+    // One host block of 480 samples (10 ms) with these values at these samples.
+    void hostBlock (double delayMs, std::initializer_list<std::pair<int, int>> valuesAt)
+    {
+        queue.beginBlock (480, kRate, delayMs);
+        for (const auto& [sample, value] : valuesAt)
+        {
+            const auto m = controller (value);
+            ASSERT_TRUE (queue.pushInBlock (m.getRawData(), m.getRawDataSize(), sample));
+        }
+    }
+
     VirtualMidiDeviceLayer layer;
     VirtualMidiOutput& output = layer.addOutput ("Out", "out");
     std::unique_ptr<MidiOutputPort> port = layer.openOutput ("out");
     MidiSendQueue queue;
+};
+
+// What a synthesizer makes of the NRPNs it receives: the value each number
+// ends with, and whether a value ever came without a number before it.
+struct NrpnReader
+{
+    void read (const juce::MidiMessage& m)
+    {
+        if (! m.isController())
+            return;
+        const int value = m.getControllerValue();
+        switch (m.getControllerNumber())
+        {
+            case 99: numberMsb = value; break;
+            case 98: numberLsb = value; break;
+            case 6: valueMsb = value; break;
+            case 38:
+                if (numberMsb < 0 || numberLsb < 0)
+                    valueWithoutNumber = true;
+                else
+                    values[numberMsb * 128 + numberLsb] = valueMsb * 128 + value;
+                break;
+            default: break;
+        }
+    }
+
+    int numberMsb = -1, numberLsb = -1, valueMsb = 0;
+    bool valueWithoutNumber = false;
+    std::map<int, int> values;
 };
 } // namespace
 
@@ -41,7 +84,7 @@ TEST_F (SendQueueRig, EveryMessageArrivesWithoutAnotherPushToWakeTheThread)
         if (i % 50 == 49)
             juce::Thread::sleep (100);
 
-        ASSERT_TRUE (queue.push (controller (i % 128), MidiSendQueue::now()));
+        ASSERT_TRUE (queue.push (controller (i % 128)));
         ASSERT_TRUE (output.waitForReceived ((size_t) i + 1)) << "message " << i << " was never delivered";
     }
 
@@ -55,7 +98,10 @@ TEST_F (SendQueueRig, EveryMessageArrivesWithoutAnotherPushToWakeTheThread)
             juce::Random random (t);
             for (int i = 0; i < kEach; ++i)
             {
-                while (! queue.push (controller (t), MidiSendQueue::now() + random.nextInt (3)))
+                const auto m = controller (t);
+                if (t == 0)
+                    queue.beginBlock (16, kRate, random.nextInt (3));
+                while (! (t == 0 ? queue.pushInBlock (m.getRawData(), 3, random.nextInt (16)) : queue.push (m)))
                     std::this_thread::yield();
                 if (random.nextInt (8) == 0)
                     std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (2000)));
@@ -68,41 +114,29 @@ TEST_F (SendQueueRig, EveryMessageArrivesWithoutAnotherPushToWakeTheThread)
     EXPECT_EQ (output.getReceived().size(), (size_t) (kThreads * kEach));
 }
 
-TEST_F (SendQueueRig, TimedMessagesLeaveInTheirOrderAndNeverBeforeTheirTime)
+TEST_F (SendQueueRig, TheHostsMessagesLeaveInTheirOrderAndNeverBeforeTheirPlace)
 {
-    struct Timed
-    {
-        int value;
-        double afterMs;
-    };
-    // Pushed in this order; the last is due with the second and leaves after it.
-    const Timed pushed[] = { { 3, 60.0 }, { 1, 20.0 }, { 2, 40.0 }, { 4, 20.0 } };
-
+    // Three blocks at once, 20 ms of delay: the second's first message is due
+    // before the first's last one would be, were the blocks not one timeline.
     const auto start = MidiSendQueue::now();
-    for (const auto& m : pushed)
-        queue.push (controller (m.value), start + m.afterMs);
-    const auto pushedBy = MidiSendQueue::now();
+    hostBlock (20.0, { { 0, 1 }, { 470, 2 } });
+    hostBlock (20.0, { { 10, 3 } });
+    hostBlock (20.0, { { 0, 4 }, { 0, 5 } });
 
-    ASSERT_TRUE (output.waitForReceived (4));
-    // The order shows only among messages that waited together: a machine
-    // that stalls this thread past the first's 20 ms lets it leave alone.
-    if (pushedBy < start + 20.0)
-    {
-        EXPECT_EQ (receivedValues(), (std::vector<int> { 1, 4, 2, 3 }));
-    }
-    for (const auto& m : output.getReceived())
-    {
-        const auto& timed = *std::find_if (std::begin (pushed), std::end (pushed), [&] (const Timed& t) { return t.value == m.getControllerValue(); });
-        EXPECT_GE (m.getTimeStamp(), start + timed.afterMs) << "value " << timed.value << " left early";
-    }
+    ASSERT_TRUE (output.waitForReceived (5));
+    EXPECT_EQ (receivedValues(), (std::vector<int> { 1, 2, 3, 4, 5 }));
+
+    const double placeMs[] = { 0.0, 470 / 48.0, 490 / 48.0, 20.0, 20.0 };
+    const auto received = output.getReceived();
+    for (size_t i = 0; i < received.size(); ++i)
+        EXPECT_GE (received[i].getTimeStamp(), start + 20.0 + placeMs[i]) << "value " << i + 1 << " left early";
 }
 
-TEST_F (SendQueueRig, AnEarlierMessageCutsTheSleepUntilALaterOneShortAndStopDoesNotWaitForIt)
+TEST_F (SendQueueRig, AMessageSentNowLeavesBeforeTheHostsLaterOnesAndStopDoesNotWaitForThem)
 {
-    const auto start = MidiSendQueue::now();
-    queue.push (controller (2), start + 60000.0);
+    hostBlock (60000.0, { { 0, 2 } });
     juce::Thread::sleep (20); // most likely asleep until then by now; either way it must hold
-    queue.push (controller (1), start + 40.0);
+    queue.push (controller (1));
 
     ASSERT_TRUE (output.waitForReceived (1));
     EXPECT_EQ (receivedValues(), std::vector<int> { 1 });
@@ -114,30 +148,101 @@ TEST_F (SendQueueRig, AnEarlierMessageCutsTheSleepUntilALaterOneShortAndStopDoes
     EXPECT_EQ (receivedValues(), std::vector<int> { 1 }) << "what was pending is dropped";
 }
 
-TEST_F (SendQueueRig, ABlockInPiecesGoesBetweenWhatIsDueAndWhatWaitsAndDropsNothing)
+TEST_F (SendQueueRig, ALongSysExGoesInPiecesBetweenWhatIsDueAndWhatWaitsAndDropsNothing)
 {
     std::vector<juce::uint8> block (600, 0x11);
     block.front() = 0xF0;
     block.back() = 0xF7;
 
-    // Pushed in this order; the first is due already, the others wait, long
-    // enough for a busy machine to reach the block before them.
+    // The host's first message is due already, the others wait, long enough
+    // for a busy machine to reach the block before them.
     const auto start = MidiSendQueue::now();
-    queue.push (controller (1), start - 1.0);
-    queue.push (juce::MidiMessage::noteOff (1, 60), start + 500.0);
-    queue.push (controller (3), start + 500.0);
-    queue.push (controller (2), start + 250.0);
+    hostBlock (0.0, { { 0, 1 } });
+    hostBlock (250.0, { { 0, 2 } });
+    hostBlock (500.0, { { 0, 3 } });
+    ASSERT_TRUE (queue.push (block.data(), (int) block.size()));
 
-    ASSERT_TRUE (queue.sendInPieces (block.data(), (int) block.size(), 256));
-
-    ASSERT_TRUE (output.waitForReceived (7));
+    ASSERT_TRUE (output.waitForReceived (6));
     juce::Thread::sleep (20);
     const auto received = output.getReceived();
     std::vector<std::string> arrived;
     for (const auto& m : received)
-        arrived.push_back (m.isController() ? "cc " + std::to_string (m.getControllerValue())
-                                            : m.isNoteOff() ? "note off" : "piece of " + std::to_string (m.getRawDataSize()));
-    EXPECT_EQ (arrived, (std::vector<std::string> { "cc 1", "piece of 256", "piece of 256", "piece of 88", "cc 2", "note off", "cc 3" }));
+        arrived.push_back (m.isController() ? "cc " + std::to_string (m.getControllerValue()) : "piece of " + std::to_string (m.getRawDataSize()));
+    EXPECT_EQ (arrived, (std::vector<std::string> { "cc 1", "piece of 256", "piece of 256", "piece of 88", "cc 2", "cc 3" }));
     EXPECT_GE (received[4].getTimeStamp(), start + 250.0) << "what waits still waits for its time";
     EXPECT_GE (received[5].getTimeStamp(), start + 500.0);
+}
+
+TEST_F (SendQueueRig, ParametersFasterThanTheCableLeaveWholeAsTheirLatestValueAfterTheNotes)
+{
+    output.setCableSpeed (true);
+
+    // Sixteen parameters changed 200 times each at once: far more than the
+    // cable carries in the time. A note goes to the host's timeline after.
+    for (int round = 0; round < 200; ++round)
+        for (int number = 0; number < 16; ++number)
+            ASSERT_TRUE (queue.setHostNrpn (1, number * 20, round * 7 + number, 0.0));
+    const auto note = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
+    hostBlock (0.0, {});
+    ASSERT_TRUE (queue.pushInBlock (note.getRawData(), 3, 0));
+
+    // Every number ends at its last value, none applied to another, and
+    // the overtaken values never went.
+    NrpnReader reader;
+    ASSERT_TRUE (waitUntil ([&] {
+        reader = {};
+        for (const auto& m : output.getReceived())
+            reader.read (m);
+        return reader.values.size() == 16 && reader.values[15 * 20] == 199 * 7 + 15;
+    }));
+    juce::Thread::sleep (50);
+    reader = {};
+    for (const auto& m : output.getReceived())
+        reader.read (m);
+
+    EXPECT_FALSE (reader.valueWithoutNumber);
+    for (int number = 0; number < 16; ++number)
+        EXPECT_EQ (reader.values[number * 20], 199 * 7 + number) << number;
+    EXPECT_LT (output.getReceived().size(), (size_t) 200) << "the values overtaken stayed back";
+
+    const auto received = output.getReceived();
+    const auto noteAt = std::find_if (received.begin(), received.end(), [] (const juce::MidiMessage& m) { return m.isNoteOn(); });
+    ASSERT_NE (noteAt, received.end());
+    EXPECT_LT (noteAt - received.begin(), 4 * 16 + 4) << "the note waited for the parameters in their slots";
+}
+
+TEST_F (SendQueueRig, AProgramDumpIsFollowedByTheSilenceTheSynthesizerStoresItIn)
+{
+    output.setCableSpeed (true);
+    std::vector<juce::uint8> dump (298, 0x01);
+    dump.front() = 0xF0;
+    dump.back() = 0xF7;
+
+    ASSERT_TRUE (queue.push (dump.data(), (int) dump.size(), true));
+    for (int i = 0; i < 20; ++i)
+        hostBlock (0.0, { { i * 24, i } });
+
+    ASSERT_TRUE (output.waitForReceived (22));
+    const auto received = output.getReceived();
+    EXPECT_GE (received[2].getTimeStamp() - received[1].getTimeStamp(), MidiSendQueue::kStoreQuietMs) << "nothing in the silence";
+    EXPECT_EQ (receivedValues().back(), 19) << "what waited left after it, in its order";
+}
+
+TEST_F (SendQueueRig, BeyondItsRoomTheHostsRingStillTakesWhatLetsGoOfANote)
+{
+    // A note far ahead, then far more than the ring holds.
+    const auto on = juce::MidiMessage::noteOn (2, 64, (juce::uint8) 100);
+    const auto off = juce::MidiMessage::noteOff (2, 64);
+    hostBlock (60000.0, {});
+    ASSERT_TRUE (queue.pushInBlock (on.getRawData(), 3, 0));
+
+    const auto filler = controller (5);
+    int refused = 0;
+    for (int i = 0; i < MidiSendQueue::kTimelineBytes / 8; ++i)
+        refused += queue.pushInBlock (filler.getRawData(), 3, 0) ? 0 : 1;
+    EXPECT_GT (refused, 0) << "the ring is bounded";
+
+    EXPECT_TRUE (queue.pushInBlock (off.getRawData(), 3, 1)) << "the note-off of a sounding note";
+    const auto notSounding = juce::MidiMessage::noteOff (2, 65);
+    EXPECT_FALSE (queue.pushInBlock (notSounding.getRawData(), 3, 1));
 }
