@@ -626,6 +626,51 @@ TEST_F (Vst2EditorInTheHostsWindow, IdleComesWhileAButtonIsHeldNeverCloserThan20
     EXPECT_GE (closest, milliseconds (20)) << duration_cast<microseconds> (closest).count() << " us";
 }
 
+TEST_F (Vst2EditorInTheHostsWindow, AChunkStaysReadableUntilTheHostAsksForTheNextOne)
+{
+    // Hosts keep the pointer for a while: to store the project later, or to
+    // hand it straight back for an A/B compare or a revert. The editor's timer
+    // ran for longer than this while the host held it.
+    struct Case
+    {
+        const char* what;
+        bool editorOpen;
+        int heldMs;
+        bool handedBack;
+    };
+    const Case cases[] = {
+        { "handed back at once", true, 0, true },
+        { "read later with the editor open", true, 3000, false },
+        { "read later once the editor closed", false, 3000, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (! c.editorOpen)
+            plugin->dispatch (effEditClose);
+
+        plugin->effect->setParameter (plugin->effect, 0, 0.25f);
+        void* data = nullptr;
+        const auto size = plugin->dispatch (effGetChunk, 0, 0, &data);
+        ASSERT_GT (size, 0);
+        const std::vector<char> copy (static_cast<const char*> (data), static_cast<const char*> (data) + size);
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (c.heldMs));
+
+        if (c.handedBack)
+        {
+            plugin->effect->setParameter (plugin->effect, 0, 0.75f);
+            plugin->dispatch (effSetChunk, 0, size, data);
+            EXPECT_NEAR (plugin->effect->getParameter (plugin->effect, 0), 0.25f, 0.01f) << "the sound the chunk was made from";
+        }
+        else
+        {
+            EXPECT_TRUE (std::equal (copy.begin(), copy.end(), static_cast<const char*> (data)));
+        }
+    }
+}
+
 int main (int argc, char** argv)
 {
     char homeTemplate[] = "/tmp/brindlemark-test-XXXXXX";
