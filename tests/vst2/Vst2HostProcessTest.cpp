@@ -14,9 +14,13 @@
 #include <limits>
 #include <malloc.h>
 #include <mutex>
+#include <spawn.h>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 // The built library in a host process that runs no framework of its own, as
 // a DAW or a checker loads it: the library runs its own message thread.
@@ -270,6 +274,89 @@ TEST (Vst2HostProcess, TheLibrarysThreadsShowTheirNamesInTheHostsThreadList)
     // A thread names itself once it runs.
     EXPECT_TRUE (waitFor ([&] { return shown ("Brm messages"); })) << "the library's own message thread";
     EXPECT_TRUE (waitFor ([&] { return shown ("Brm host view"); }));
+}
+
+namespace
+{
+// A host that quits without unloading the library, as many hosts and plug-in
+// scanners do: exit() with the library still mapped. Runs in a child process.
+[[noreturn]] void quitWithoutUnloading (const std::string& session)
+{
+    void* library = dlopen (BRINDLEMARK_VST2_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        std::_Exit (2);
+
+    {
+        Plugin plugin (library);
+        if (plugin.effect == nullptr)
+            std::_Exit (3);
+
+        char text[64] = {};
+        for (std::int32_t i = 0; i < plugin.effect->numParams; ++i)
+        {
+            plugin.effect->getParameter (plugin.effect, i);
+            plugin.dispatch (effGetParamName, i, 0, text);
+            plugin.dispatch (effGetParamDisplay, i, 0, text);
+        }
+
+        if (session == "editor" && openHostWindow())
+        {
+            ERect* rect = nullptr;
+            plugin.dispatch (effEditGetRect, 0, 0, &rect);
+            plugin.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (hostWindow));
+            plugin.dispatch (effEditClose);
+        }
+    }
+
+    std::exit (0);
+}
+
+const char* const kQuitWithoutUnloading = "--quit-without-unloading";
+
+// The wait status of this program run as such a host.
+int runHostThatQuits (const char* session)
+{
+    char* const args[] = { const_cast<char*> ("brindlemark_vst2_host_process"), const_cast<char*> (kQuitWithoutUnloading),
+                           const_cast<char*> (session), nullptr };
+    pid_t child = 0;
+    if (posix_spawn (&child, "/proc/self/exe", nullptr, nullptr, args, environ) != 0)
+        return -1;
+
+    int status = -1;
+    waitpid (child, &status, 0);
+    return status;
+}
+
+bool displayAvailable()
+{
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    XCloseDisplay (display);
+    return true;
+}
+} // namespace
+
+TEST (Vst2HostProcess, AHostThatQuitsWithoutUnloadingTheLibraryEndsCleanly)
+{
+    struct Case
+    {
+        const char* session;
+        bool needsDisplay;
+    };
+    const Case cases[] = { { "scan", false }, { "editor", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.session);
+        if (c.needsDisplay && ! displayAvailable())
+            continue;
+
+        const int status = runHostThatQuits (c.session);
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
+            << (WIFSIGNALED (status) ? "ended by signal " : "exit status ")
+            << (WIFSIGNALED (status) ? WTERMSIG (status) : WEXITSTATUS (status));
+    }
 }
 
 namespace
@@ -673,14 +760,18 @@ TEST_F (Vst2EditorInTheHostsWindow, AChunkStaysReadableUntilTheHostAsksForTheNex
 
 int main (int argc, char** argv)
 {
+    // The host's window is resized from the library's message thread too.
+    XInitThreads();
+
+    // The child of the quitting-host test: it keeps the test's settings folder.
+    if (argc == 3 && std::string (argv[1]) == kQuitWithoutUnloading)
+        quitWithoutUnloading (argv[2]);
+
     char homeTemplate[] = "/tmp/brindlemark-test-XXXXXX";
     const char* home = mkdtemp (homeTemplate);
     if (home == nullptr)
         return 1;
     setenv ("HOME", home, 1);
-
-    // The host's window is resized from the library's message thread too.
-    XInitThreads();
 
     testing::InitGoogleTest (&argc, argv);
     const int result = RUN_ALL_TESTS();
