@@ -29,6 +29,9 @@ namespace
 {
 Display* hostDisplay = nullptr;
 Window hostWindow = 0;
+// Held to destroy the window or resize it: the library asks for a new size
+// from its own thread.
+std::mutex hostWindowMutex;
 
 std::atomic<int> displayUpdates { 0 };
 
@@ -88,12 +91,24 @@ bool openHostWindow()
     return true;
 }
 
+// As a window manager does when the user closes the window: before the host
+// has closed the editor inside it.
+void destroyHostWindow()
+{
+    const std::lock_guard<std::mutex> guard (hostWindowMutex);
+    XDestroyWindow (hostDisplay, hostWindow);
+    XSync (hostDisplay, False);
+    hostWindow = 0;
+}
+
 void closeHostWindow()
 {
+    const std::lock_guard<std::mutex> guard (hostWindowMutex);
     if (hostDisplay == nullptr)
         return;
 
-    XDestroyWindow (hostDisplay, hostWindow);
+    if (hostWindow != 0)
+        XDestroyWindow (hostDisplay, hostWindow);
     XCloseDisplay (hostDisplay);
     hostDisplay = nullptr;
     hostWindow = 0;
@@ -101,6 +116,9 @@ void closeHostWindow()
 
 void fitHostWindow (int width, int height)
 {
+    const std::lock_guard<std::mutex> guard (hostWindowMutex);
+    if (hostWindow == 0)
+        return;
     XResizeWindow (hostDisplay, hostWindow, (unsigned) width, (unsigned) height);
     XFlush (hostDisplay);
 }
@@ -755,6 +773,38 @@ TEST_F (Vst2EditorInTheHostsWindow, AChunkStaysReadableUntilTheHostAsksForTheNex
         {
             EXPECT_TRUE (std::equal (copy.begin(), copy.end(), static_cast<const char*> (data)));
         }
+    }
+}
+
+TEST_F (Vst2EditorInTheHostsWindow, AWindowTheHostDestroyedFirstLeavesTheHostRunning)
+{
+    // The user closed the window through the window manager; the host then
+    // closes the editor, or the whole instance with it.
+    struct Case
+    {
+        const char* what;
+        bool closesInstance;
+    };
+    const Case cases[] = { { "the editor closed", false }, { "the instance closed", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        destroyHostWindow();
+
+        if (c.closesInstance)
+        {
+            plugin.reset();
+            continue;
+        }
+
+        plugin->dispatch (effEditClose);
+
+        // The instance goes on as before: its editor opens in a new window.
+        closeHostWindow();
+        ASSERT_TRUE (openHostWindow());
+        openEditor();
+        ASSERT_NE (editorWindow(), 0u);
     }
 }
 
