@@ -13,7 +13,7 @@
 namespace
 {
 std::mutex installLock;
-int openEditors = 0; // under installLock
+int holders = 0; // under installLock
 
 // Read by the handler on whichever thread Xlib reports an error.
 std::atomic<::Display*> ownDisplay { nullptr };
@@ -27,13 +27,12 @@ int ignoreOwnErrors (::Display* display, XErrorEvent* event)
     const auto previous = previousHandler.load();
     return previous != nullptr ? previous (display, event) : 0;
 }
-} // namespace
 
-ScopedXErrorHandler::ScopedXErrorHandler()
+void hold()
 {
     const std::lock_guard<std::mutex> lock (installLock);
 
-    if (openEditors++ > 0 || ownDisplay.load() != nullptr)
+    if (holders++ > 0 || ownDisplay.load() != nullptr)
         return;
 
     auto* windowSystem = juce::XWindowSystem::getInstance();
@@ -45,11 +44,11 @@ ScopedXErrorHandler::ScopedXErrorHandler()
     previousHandler = juce::X11Symbols::getInstance()->xSetErrorHandler (ignoreOwnErrors);
 }
 
-ScopedXErrorHandler::~ScopedXErrorHandler()
+void release()
 {
     const std::lock_guard<std::mutex> lock (installLock);
 
-    if (--openEditors > 0 || ownDisplay.load() == nullptr)
+    if (--holders > 0 || ownDisplay.load() == nullptr)
         return;
 
     auto* symbols = juce::X11Symbols::getInstance();
@@ -69,9 +68,49 @@ ScopedXErrorHandler::~ScopedXErrorHandler()
     previousHandler = nullptr;
 }
 
+// Holds the installation for the window an editor sat in, which the
+// framework's VST3 client deletes after the editor; deletes itself with the
+// window.
+class WindowWatch : private juce::ComponentListener
+{
+public:
+    explicit WindowWatch (juce::Component& window)
+    {
+        hold();
+        window.addComponentListener (this);
+    }
+
+private:
+    void componentBeingDeleted (juce::Component& window) override
+    {
+        window.removeComponentListener (this);
+        window.removeFromDesktop();
+        release();
+        delete this;
+    }
+};
+} // namespace
+
+ScopedXErrorHandler::ScopedXErrorHandler (juce::Component& e) : editor (e)
+{
+    hold();
+}
+
+ScopedXErrorHandler::~ScopedXErrorHandler()
+{
+    // The editor's window would go only after this, in its base class or with
+    // the component it sits in.
+    if (editor.isOnDesktop())
+        editor.removeFromDesktop();
+    else if (auto* window = editor.getTopLevelComponent(); window->isOnDesktop())
+        new WindowWatch (*window);
+
+    release();
+}
+
 #else
 
-ScopedXErrorHandler::ScopedXErrorHandler() = default;
+ScopedXErrorHandler::ScopedXErrorHandler (juce::Component& e) : editor (e) {}
 ScopedXErrorHandler::~ScopedXErrorHandler() = default;
 
 #endif

@@ -27,7 +27,7 @@ public:
 
 private:
     // First in, last out: no X error from the editor's windows ends the host.
-    ScopedXErrorHandler xErrors;
+    ScopedXErrorHandler xErrors { *this };
     VellixAudioProcessor& vellixProcessor;
     juce::ComponentBoundsConstrainer sizeLimits;
     std::unique_ptr<MainComp> mainComp;

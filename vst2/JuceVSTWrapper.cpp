@@ -3,6 +3,7 @@
 #include "vst2/HeldButtonIdle.h"
 #include "vst2/Vst2MessageThread.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -19,6 +20,31 @@ constexpr size_t kParamDisplayBytes = 24;
 constexpr size_t kNameBytes = 64;
 constexpr std::int32_t kTimeFilter = 0xFE00; // every field but nanoseconds
 constexpr std::int32_t kIsSynthFlags = effFlagsHasEditor | effFlagsCanReplacing | effFlagsIsSynth; // 0x111
+
+// Valid UTF-8 as it is; anything else comes from an older host's code page
+// and is read as Latin-1.
+juce::String textFromHost (const char* text)
+{
+    const auto length = (int) std::strlen (text);
+    if (juce::CharPointer_UTF8::isValidString (text, length))
+        return juce::String::fromUTF8 (text, length);
+
+    juce::String latin1;
+    for (auto* c = text; *c != 0; ++c)
+        latin1 += (juce::juce_wchar) (juce::uint8) *c;
+    return latin1;
+}
+
+// Numbers from the host beyond these mean nothing it could have meant (NaN
+// and infinities fail too) and count as absent.
+constexpr double kHighestSampleRate = 1.0e7;
+constexpr double kLastSample = 9007199254740992.0; // 2^53: doubles count single samples up to here
+constexpr double kLastQuarterNote = 1.0e8;
+
+bool within (double value, double limit)
+{
+    return std::abs (value) <= limit;
+}
 } // namespace
 
 // Events to the host: a block of VstEvents with room for its pointers, and the
@@ -70,7 +96,6 @@ JuceVSTWrapper::~JuceVSTWrapper()
         processor->setPlayHead (nullptr);
         processor.reset();
     }
-    releaseChunk();
     Vst2MessageThread::instanceDeleted();
 }
 
@@ -100,8 +125,6 @@ void JuceVSTWrapper::open()
 
 void JuceVSTWrapper::close()
 {
-    stopTimer();
-    const juce::MessageManagerLock lock;
     closeEditor();
 }
 
@@ -111,9 +134,15 @@ void JuceVSTWrapper::suspend()
     processor->releaseResources();
 }
 
+double JuceVSTWrapper::hostSampleRate()
+{
+    const double rate = getSampleRate();
+    return rate > 0.0 && rate <= kHighestSampleRate ? rate : 44100.0;
+}
+
 void JuceVSTWrapper::resume()
 {
-    const double rate = getSampleRate() > 0 ? getSampleRate() : 44100.0;
+    const double rate = hostSampleRate();
     const int block = juce::jmax (1, (int) getBlockSize());
 
     // Asked here, on the host's thread, so that blocks never ask the host.
@@ -166,7 +195,11 @@ void JuceVSTWrapper::processReplacing (float** inputs, float** outputs, std::int
 
     juce::AudioBuffer<float> buffer (outputs, numOut, sampleFrames);
     blockMidi.clear();
-    blockMidi.addEvents (hostMidi, 0, sampleFrames, 0);
+    // Events stamped at or past the block's end come as late as it allows, as
+    // those before its start come at its first frame: a note-off dropped here
+    // would hang the note on the synthesizer.
+    for (const auto metadata : hostMidi)
+        blockMidi.addEvent (metadata.data, metadata.numBytes, juce::jmin (metadata.samplePosition, sampleFrames - 1));
     hostMidi.clear();
 
     {
@@ -202,7 +235,7 @@ void JuceVSTWrapper::sendOutgoingMidi (const juce::MidiBuffer& midi, int numSamp
             e.byteSize = sizeof (VstMidiEvent);
             e.deltaFrames = position;
             std::memcpy (e.midiData, metadata.data, (size_t) metadata.numBytes);
-            events->events[n] = reinterpret_cast<VstEvent*> (&e);
+            events->event (n) = reinterpret_cast<VstEvent*> (&e);
         }
         else
         {
@@ -213,7 +246,7 @@ void JuceVSTWrapper::sendOutgoingMidi (const juce::MidiBuffer& midi, int numSamp
             e.deltaFrames = position;
             e.dumpBytes = metadata.numBytes;
             e.sysexDump = const_cast<char*> (reinterpret_cast<const char*> (metadata.data));
-            events->events[n] = reinterpret_cast<VstEvent*> (&e);
+            events->event (n) = reinterpret_cast<VstEvent*> (&e);
         }
         ++n;
     }
@@ -232,7 +265,7 @@ std::int32_t JuceVSTWrapper::processEvents (VstEvents* events)
 
     for (int i = 0; i < events->numEvents; ++i)
     {
-        const auto* event = events->events[i];
+        const auto* event = events->event (i);
         if (event == nullptr)
             continue;
 
@@ -289,7 +322,7 @@ void JuceVSTWrapper::setProgram (std::int32_t program)
 void JuceVSTWrapper::setProgramName (char* name)
 {
     if (name != nullptr)
-        processor->changeProgramName (processor->getCurrentProgram(), juce::String::fromUTF8 (name));
+        processor->changeProgramName (processor->getCurrentProgram(), textFromHost (name));
 }
 
 void JuceVSTWrapper::getProgramName (char* name)
@@ -316,22 +349,17 @@ std::int32_t JuceVSTWrapper::getChunk (void** data, bool isPreset)
     if (data == nullptr)
         return 0;
 
-    releaseChunk();
-
     if (isPreset)
         processor->getCurrentProgramStateInformation (chunkMemory);
     else
         processor->getStateInformation (chunkMemory);
 
-    chunkHandedOutAt = juce::Time::getMillisecondCounter();
     *data = chunkMemory.getData();
     return (std::int32_t) chunkMemory.getSize();
 }
 
 std::int32_t JuceVSTWrapper::setChunk (void* data, std::int32_t byteSize, bool isPreset)
 {
-    releaseChunk();
-
     if (data == nullptr || byteSize <= 0)
         return 0;
 
@@ -341,11 +369,6 @@ std::int32_t JuceVSTWrapper::setChunk (void* data, std::int32_t byteSize, bool i
         processor->setStateInformation (data, byteSize);
 
     return 0;
-}
-
-void JuceVSTWrapper::releaseChunk()
-{
-    chunkMemory.reset();
 }
 
 //==============================================================================
@@ -410,7 +433,7 @@ bool JuceVSTWrapper::setSpeakerArrangement (VstSpeakerArrangement* input, VstSpe
     speakerArrangementAccepted = true;
     inputArrangementType = input->type;
     outputArrangementType = output->type;
-    processor->setPlayConfigDetails (ins, outs, getSampleRate(), getBlockSize());
+    processor->setPlayConfigDetails (ins, outs, hostSampleRate(), getBlockSize());
     return true;
 }
 
@@ -422,7 +445,7 @@ bool JuceVSTWrapper::setBypass (bool onOff)
 
 std::int32_t JuceVSTWrapper::getGetTailSize()
 {
-    return (std::int32_t) (getSampleRate() * processor->getTailLengthSeconds());
+    return (std::int32_t) (hostSampleRate() * processor->getTailLengthSeconds());
 }
 
 bool JuceVSTWrapper::getEffectName (char* name)
@@ -478,23 +501,27 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> JuceVSTWrapper::getPosition() 
     const auto* info = reinterpret_cast<const VstTimeInfo*> (
         audioMaster != nullptr ? audioMaster (const_cast<AEffect*> (&cEffect), audioMasterGetTime, 0, kTimeFilter, nullptr, 0.0f) : 0);
 
-    if (info == nullptr || info->sampleRate <= 0.0)
+    if (info == nullptr || ! (info->sampleRate > 0.0 && within (info->sampleRate, kHighestSampleRate)))
         return {};
 
     PositionInfo position;
-    position.setTimeInSamples ((juce::int64) info->samplePos);
-    position.setTimeInSeconds (info->samplePos / info->sampleRate);
+    if (within (info->samplePos, kLastSample))
+    {
+        position.setTimeInSamples ((juce::int64) info->samplePos);
+        position.setTimeInSeconds (info->samplePos / info->sampleRate);
+    }
     position.setIsPlaying ((info->flags & kVstTransportPlaying) != 0);
     position.setIsRecording ((info->flags & kVstTransportRecording) != 0);
     position.setIsLooping ((info->flags & kVstTransportCycleActive) != 0);
 
-    if ((info->flags & kVstTempoValid) != 0)
+    if ((info->flags & kVstTempoValid) != 0 && std::isfinite (info->tempo))
         position.setBpm (info->tempo);
-    if ((info->flags & kVstPpqPosValid) != 0)
+    if ((info->flags & kVstPpqPosValid) != 0 && within (info->ppqPos, kLastQuarterNote))
         position.setPpqPosition (info->ppqPos);
-    if ((info->flags & kVstBarsValid) != 0)
+    if ((info->flags & kVstBarsValid) != 0 && within (info->barStartPos, kLastQuarterNote))
         position.setPpqPositionOfLastBarStart (info->barStartPos);
-    if ((info->flags & kVstCyclePosValid) != 0)
+    if ((info->flags & kVstCyclePosValid) != 0 && within (info->cycleStartPos, kLastQuarterNote)
+        && within (info->cycleEndPos, kLastQuarterNote))
         position.setLoopPoints (juce::AudioPlayHead::LoopPoints { info->cycleStartPos, info->cycleEndPos });
     if ((info->flags & kVstTimeSigValid) != 0)
         position.setTimeSignature (juce::AudioPlayHead::TimeSignature { info->timeSigNumerator, info->timeSigDenominator });

@@ -21,7 +21,6 @@ public:
     static constexpr std::int32_t kVersion = 300;
     static constexpr int kMaxOutgoingEvents = 512;
     static constexpr int kEditorTimerMs = 250;
-    static constexpr int kChunkKeptMs = 2000;
     static constexpr int kIdleSpacingMs = 20;
 
     JuceVSTWrapper (audioMasterCallback audioMaster, std::unique_ptr<VellixAudioProcessor> processor);
@@ -81,7 +80,7 @@ private:
     void idleHost();
     bool getPinProperties (std::int32_t index, VstPinProperties* properties) const;
     void sendOutgoingMidi (const juce::MidiBuffer& midi, int numSamples);
-    void releaseChunk();
+    double hostSampleRate(); // the rate told, or 44100 for none a host could mean
 
     std::unique_ptr<VellixAudioProcessor> processor;
     std::unique_ptr<juce::AudioProcessorEditor> editorComp;
@@ -107,8 +106,9 @@ private:
     struct OutgoingEvents;
     std::unique_ptr<OutgoingEvents> outgoing;
 
+    // What effGetChunk handed out: the host may hold the pointer, and hand it
+    // back to effSetChunk, until it asks for the next one or closes us.
     juce::MemoryBlock chunkMemory;
-    juce::uint32 chunkHandedOutAt = 0;
 
     bool isShutDown = false;
     bool bypassed = false;

@@ -8,9 +8,6 @@
 
 void JuceVSTWrapper::timerCallback()
 {
-    if (chunkMemory.getSize() > 0 && juce::Time::getMillisecondCounter() - chunkHandedOutAt > (juce::uint32) kChunkKeptMs)
-        releaseChunk();
-
     if (editorComp != nullptr)
         idleHost();
 }
@@ -51,14 +48,14 @@ intptr_t JuceVSTWrapper::openEditor (void* parentWindow)
     if (! processor->hasEditor())
         return 0;
 
-    startTimer (kEditorTimerMs);
-
     const juce::MessageManagerLock lock;
     closeEditor();
     editorComp.reset (processor->createEditorIfNeeded());
 
     if (editorComp == nullptr)
         return 0;
+
+    startTimer (kEditorTimerMs);
 
     editorComp->setOpaque (true);
     editorComp->addToDesktop (0, parentWindow);
@@ -78,6 +75,7 @@ void JuceVSTWrapper::closeEditor()
     // thread may be handling the window's events.
     const juce::MessageManagerLock lock;
 
+    stopTimer();
     heldButtonIdle.reset();
 
     if (editorComp != nullptr)

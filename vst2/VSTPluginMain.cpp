@@ -1,7 +1,6 @@
 #include "vst2/JuceVSTWrapper.h"
 #include "vst2/Vst2MessageThread.h"
 
-
 // The library's only export: a new instance's record for the host.
 extern "C" __attribute__ ((visibility ("default"))) AEffect* VSTPluginMain (audioMasterCallback audioMaster)
 {
@@ -31,8 +30,22 @@ extern "C" __attribute__ ((visibility ("default"))) AEffect* VSTPluginMain (audi
     }
 }
 
-// Runs at dlclose, before the library's static objects are destroyed.
+namespace
+{
+// A host that quits without dlclose (many do, and so do plug-in scanners) has
+// exit() destroy our static objects, the framework's among them, before the
+// destructor below runs. The process is ending then: nothing is left to stop.
+bool staticsDestroyed = false;
+
+struct StaticsWatch
+{
+    ~StaticsWatch() { staticsDestroyed = true; }
+} staticsWatch;
+} // namespace
+
+// At dlclose this runs before the library's static objects are destroyed.
 __attribute__ ((destructor)) static void brindlemarkUnloading()
 {
-    Vst2MessageThread::libraryUnloading();
+    if (! staticsDestroyed)
+        Vst2MessageThread::libraryUnloading();
 }

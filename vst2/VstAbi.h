@@ -253,6 +253,14 @@ struct VstEvents
     std::int32_t numEvents;
     intptr_t reserved;
     VstEvent* events[2];
+
+    // Through a pointer: a sanitized build checks an index into the array
+    // against its declared size.
+    VstEvent*& event (int index) noexcept
+    {
+        VstEvent** list = events;
+        return list[index];
+    }
 };
 
 static_assert (sizeof (VstEvents) == 32);

@@ -70,3 +70,56 @@ TEST (ScopedXErrorHandler, WhileAnEditorIsOpenItsXErrorsNeitherEndTheProcessNorR
 
     EXPECT_EQ (symbols->xSetErrorHandler (before), hostHandler) << "the host's handler is back once the editor is gone";
 }
+
+TEST (ScopedXErrorHandler, AWindowTheHostDestroyedBeforeTheEditorClosedStaysTheEditorsError)
+{
+    auto* symbols = juce::X11Symbols::getInstance();
+    ASSERT_NE (juce::XWindowSystem::getInstance()->getDisplay(), nullptr) << "the GUI tests need an X display";
+
+    // The editor in the host's window, or inside a component of the
+    // framework's VST3 client there, which is deleted after the editor.
+    struct Case
+    {
+        const char* what;
+        bool insideAnotherComponent;
+    };
+    const Case cases[] = { { "the editor's own window", false }, { "the window the editor sits in", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* hostDisplay = symbols->xOpenDisplay (nullptr);
+        ASSERT_NE (hostDisplay, nullptr);
+        const auto hostWindow = XCreateSimpleWindow (hostDisplay, DefaultRootWindow (hostDisplay), 0, 0, 1200, 760, 0, 0, 0);
+        symbols->xMapWindow (hostDisplay, hostWindow);
+        symbols->xSync (hostDisplay, False);
+        hostErrors = 0;
+        const auto before = symbols->xSetErrorHandler (hostHandler);
+
+        {
+            VellixAudioProcessor processor;
+            auto wrapper = std::make_unique<juce::Component>();
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+            auto& window = c.insideAnotherComponent ? *wrapper : static_cast<juce::Component&> (*editor);
+            if (c.insideAnotherComponent)
+            {
+                wrapper->setSize (editor->getWidth(), editor->getHeight());
+                wrapper->addAndMakeVisible (*editor);
+            }
+            window.addToDesktop (0, reinterpret_cast<void*> (hostWindow));
+            window.setVisible (true);
+            symbols->xSync (juce::XWindowSystem::getInstance()->getDisplay(), False);
+
+            // Closed through the window manager before the host closes the editor.
+            symbols->xDestroyWindow (hostDisplay, hostWindow);
+            symbols->xSync (hostDisplay, False);
+
+            editor.reset();
+            wrapper.reset();
+        }
+
+        EXPECT_EQ (hostErrors, 0) << "the window's errors are the plug-in's own";
+        EXPECT_EQ (symbols->xSetErrorHandler (before), hostHandler) << "the host's handler is back once the window is gone";
+        symbols->xCloseDisplay (hostDisplay);
+    }
+}

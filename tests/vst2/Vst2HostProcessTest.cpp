@@ -14,9 +14,13 @@
 #include <limits>
 #include <malloc.h>
 #include <mutex>
+#include <spawn.h>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 // The built library in a host process that runs no framework of its own, as
 // a DAW or a checker loads it: the library runs its own message thread.
@@ -25,6 +29,9 @@ namespace
 {
 Display* hostDisplay = nullptr;
 Window hostWindow = 0;
+// Held to destroy the window or resize it: the library asks for a new size
+// from its own thread.
+std::mutex hostWindowMutex;
 
 std::atomic<int> displayUpdates { 0 };
 
@@ -84,12 +91,24 @@ bool openHostWindow()
     return true;
 }
 
+// As a window manager does when the user closes the window: before the host
+// has closed the editor inside it.
+void destroyHostWindow()
+{
+    const std::lock_guard<std::mutex> guard (hostWindowMutex);
+    XDestroyWindow (hostDisplay, hostWindow);
+    XSync (hostDisplay, False);
+    hostWindow = 0;
+}
+
 void closeHostWindow()
 {
+    const std::lock_guard<std::mutex> guard (hostWindowMutex);
     if (hostDisplay == nullptr)
         return;
 
-    XDestroyWindow (hostDisplay, hostWindow);
+    if (hostWindow != 0)
+        XDestroyWindow (hostDisplay, hostWindow);
     XCloseDisplay (hostDisplay);
     hostDisplay = nullptr;
     hostWindow = 0;
@@ -97,6 +116,9 @@ void closeHostWindow()
 
 void fitHostWindow (int width, int height)
 {
+    const std::lock_guard<std::mutex> guard (hostWindowMutex);
+    if (hostWindow == 0)
+        return;
     XResizeWindow (hostDisplay, hostWindow, (unsigned) width, (unsigned) height);
     XFlush (hostDisplay);
 }
@@ -270,6 +292,89 @@ TEST (Vst2HostProcess, TheLibrarysThreadsShowTheirNamesInTheHostsThreadList)
     // A thread names itself once it runs.
     EXPECT_TRUE (waitFor ([&] { return shown ("Brm messages"); })) << "the library's own message thread";
     EXPECT_TRUE (waitFor ([&] { return shown ("Brm host view"); }));
+}
+
+namespace
+{
+// A host that quits without unloading the library, as many hosts and plug-in
+// scanners do: exit() with the library still mapped. Runs in a child process.
+[[noreturn]] void quitWithoutUnloading (const std::string& session)
+{
+    void* library = dlopen (BRINDLEMARK_VST2_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        std::_Exit (2);
+
+    {
+        Plugin plugin (library);
+        if (plugin.effect == nullptr)
+            std::_Exit (3);
+
+        char text[64] = {};
+        for (std::int32_t i = 0; i < plugin.effect->numParams; ++i)
+        {
+            plugin.effect->getParameter (plugin.effect, i);
+            plugin.dispatch (effGetParamName, i, 0, text);
+            plugin.dispatch (effGetParamDisplay, i, 0, text);
+        }
+
+        if (session == "editor" && openHostWindow())
+        {
+            ERect* rect = nullptr;
+            plugin.dispatch (effEditGetRect, 0, 0, &rect);
+            plugin.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (hostWindow));
+            plugin.dispatch (effEditClose);
+        }
+    }
+
+    std::exit (0);
+}
+
+const char* const kQuitWithoutUnloading = "--quit-without-unloading";
+
+// The wait status of this program run as such a host.
+int runHostThatQuits (const char* session)
+{
+    char* const args[] = { const_cast<char*> ("brindlemark_vst2_host_process"), const_cast<char*> (kQuitWithoutUnloading),
+                           const_cast<char*> (session), nullptr };
+    pid_t child = 0;
+    if (posix_spawn (&child, "/proc/self/exe", nullptr, nullptr, args, environ) != 0)
+        return -1;
+
+    int status = -1;
+    waitpid (child, &status, 0);
+    return status;
+}
+
+bool displayAvailable()
+{
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    XCloseDisplay (display);
+    return true;
+}
+} // namespace
+
+TEST (Vst2HostProcess, AHostThatQuitsWithoutUnloadingTheLibraryEndsCleanly)
+{
+    struct Case
+    {
+        const char* session;
+        bool needsDisplay;
+    };
+    const Case cases[] = { { "scan", false }, { "editor", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.session);
+        if (c.needsDisplay && ! displayAvailable())
+            continue;
+
+        const int status = runHostThatQuits (c.session);
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
+            << (WIFSIGNALED (status) ? "ended by signal " : "exit status ")
+            << (WIFSIGNALED (status) ? WTERMSIG (status) : WEXITSTATUS (status));
+    }
 }
 
 namespace
@@ -626,16 +731,97 @@ TEST_F (Vst2EditorInTheHostsWindow, IdleComesWhileAButtonIsHeldNeverCloserThan20
     EXPECT_GE (closest, milliseconds (20)) << duration_cast<microseconds> (closest).count() << " us";
 }
 
+TEST_F (Vst2EditorInTheHostsWindow, AChunkStaysReadableUntilTheHostAsksForTheNextOne)
+{
+    // Hosts keep the pointer for a while: to store the project later, or to
+    // hand it straight back for an A/B compare or a revert. The editor's timer
+    // ran for longer than this while the host held it.
+    struct Case
+    {
+        const char* what;
+        bool editorOpen;
+        int heldMs;
+        bool handedBack;
+    };
+    const Case cases[] = {
+        { "handed back at once", true, 0, true },
+        { "read later with the editor open", true, 3000, false },
+        { "read later once the editor closed", false, 3000, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (! c.editorOpen)
+            plugin->dispatch (effEditClose);
+
+        plugin->effect->setParameter (plugin->effect, 0, 0.25f);
+        void* data = nullptr;
+        const auto size = plugin->dispatch (effGetChunk, 0, 0, &data);
+        ASSERT_GT (size, 0);
+        const std::vector<char> copy (static_cast<const char*> (data), static_cast<const char*> (data) + size);
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (c.heldMs));
+
+        if (c.handedBack)
+        {
+            plugin->effect->setParameter (plugin->effect, 0, 0.75f);
+            plugin->dispatch (effSetChunk, 0, size, data);
+            EXPECT_NEAR (plugin->effect->getParameter (plugin->effect, 0), 0.25f, 0.01f) << "the sound the chunk was made from";
+        }
+        else
+        {
+            EXPECT_TRUE (std::equal (copy.begin(), copy.end(), static_cast<const char*> (data)));
+        }
+    }
+}
+
+TEST_F (Vst2EditorInTheHostsWindow, AWindowTheHostDestroyedFirstLeavesTheHostRunning)
+{
+    // The user closed the window through the window manager; the host then
+    // closes the editor, or the whole instance with it.
+    struct Case
+    {
+        const char* what;
+        bool closesInstance;
+    };
+    const Case cases[] = { { "the editor closed", false }, { "the instance closed", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        destroyHostWindow();
+
+        if (c.closesInstance)
+        {
+            plugin.reset();
+            continue;
+        }
+
+        plugin->dispatch (effEditClose);
+
+        // The instance goes on as before: its editor opens in a new window.
+        closeHostWindow();
+        ASSERT_TRUE (openHostWindow());
+        openEditor();
+        ASSERT_NE (editorWindow(), 0u);
+    }
+}
+
 int main (int argc, char** argv)
 {
+    // The host's window is resized from the library's message thread too.
+    XInitThreads();
+
+    // The child of the quitting-host test: it keeps the test's settings folder.
+    if (argc == 3 && std::string (argv[1]) == kQuitWithoutUnloading)
+        quitWithoutUnloading (argv[2]);
+
     char homeTemplate[] = "/tmp/brindlemark-test-XXXXXX";
     const char* home = mkdtemp (homeTemplate);
     if (home == nullptr)
         return 1;
     setenv ("HOME", home, 1);
-
-    // The host's window is resized from the library's message thread too.
-    XInitThreads();
 
     testing::InitGoogleTest (&argc, argv);
     const int result = RUN_ALL_TESTS();

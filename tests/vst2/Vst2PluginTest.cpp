@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
 
 extern "C" AEffect* VSTPluginMain (audioMasterCallback audioMaster);
 
@@ -31,10 +34,11 @@ struct TestHost
                 return host.sendsTimeInfo && ptr != nullptr && std::strcmp (static_cast<const char*> (ptr), "sendVstTimeInfo") == 0;
             case audioMasterProcessEvents:
             {
-                const auto* events = static_cast<const VstEvents*> (ptr);
+                auto* events = static_cast<VstEvents*> (ptr);
+                host.longestList = std::max (host.longestList, (int) events->numEvents);
                 for (int i = 0; i < events->numEvents; ++i)
                 {
-                    const auto* e = reinterpret_cast<const VstMidiEvent*> (events->events[i]);
+                    const auto* e = reinterpret_cast<const VstMidiEvent*> (events->event (i));
                     if (e->type == kVstMidiType)
                         host.received.push_back ({ (juce::uint8) e->midiData[0], (juce::uint8) e->midiData[1], (juce::uint8) e->midiData[2] });
                 }
@@ -63,6 +67,7 @@ struct TestHost
     VstTimeInfo timeInfo {};
     std::vector<Call> calls;
     std::vector<std::vector<juce::uint8>> received;
+    int longestList = 0;
 };
 
 TestHost* TestHost::current = nullptr;
@@ -192,6 +197,35 @@ TEST_F (Vst2Plugin, ProgramsAndTheirNames)
     EXPECT_EQ (dispatch (effGetProgramNameIndexed, -1, 0, read), 0);
 }
 
+TEST_F (Vst2Plugin, AProgramNameIsReadAsUtf8OrElseAsLatin1AndCutTo16Characters)
+{
+    // Older hosts pass names in their code page. Characters a program name
+    // cannot hold show as spaces.
+    struct Case
+    {
+        const char* what;
+        const char* given;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "code page", "Caf\xE9 Noir", "Caf  Noir       " },
+        { "UTF-8", "Caf\xC3\xA9 Noir", "Caf  Noir       " },
+        { "code page, cut by characters", "\xC0 la carte, \xE0 la mode", "  la carte,   la" },
+        { "a sequence cut short at the end", "Bass\xC3", "Bass            " },
+        { "plain", "Glass Choir", "Glass Choir     " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::string given = c.given; // a host's buffer, no longer than the text
+        dispatch (effSetProgramName, 0, 0, given.data());
+        char read[24] = {};
+        dispatch (effGetProgramName, 0, 0, read);
+        EXPECT_STREQ (read, c.shown);
+    }
+}
+
 TEST_F (Vst2Plugin, ParametersAreTheProgramsBytesOnly)
 {
     effect->setParameter (effect, 20, 100.0f / 164.0f);
@@ -293,6 +327,76 @@ TEST_F (Vst2Plugin, TimeInfoIsReadOnlyFromAHostThatSaidAtResumeThatItSendsIt)
     }
 }
 
+TEST_F (Vst2Plugin, NumbersNoHostCanMeanCountAsAbsent)
+{
+    std::vector<float> left (256), right (256);
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+
+    for (const float rate : { (float) inf, (float) nan, 3e38f, -48000.0f })
+    {
+        SCOPED_TRACE (rate);
+        dispatch (effSetSampleRate, 0, 0, nullptr, rate);
+        dispatch (effMainsChanged, 0, 1);
+        process (left, right);
+        EXPECT_EQ (processor().getSampleRate(), 44100.0);
+        EXPECT_EQ (processor().getHub().getSampleRate(), 44100.0);
+        EXPECT_EQ (dispatch (effGetTailSize), 0);
+        dispatch (effMainsChanged, 0, 0);
+    }
+
+    host.sendsTimeInfo = true;
+    host.timeInfoValid = true;
+    dispatch (effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    dispatch (effMainsChanged, 0, 1);
+    auto& wrapper = *static_cast<JuceVSTWrapper*> (effect->object);
+    using Position = juce::AudioPlayHead::PositionInfo;
+
+    struct Case
+    {
+        const char* what;
+        double VstTimeInfo::*field;
+        double value;
+        std::function<bool (const Position&)> absent;
+    };
+    const auto noTime = [] (const Position& p) { return ! p.getTimeInSamples() && ! p.getTimeInSeconds(); };
+    const auto noPpq = [] (const Position& p) { return ! p.getPpqPosition(); };
+    const Case cases[] = {
+        { "sample position NaN", &VstTimeInfo::samplePos, nan, noTime },
+        { "sample position infinite", &VstTimeInfo::samplePos, -inf, noTime },
+        { "sample position 1e300", &VstTimeInfo::samplePos, 1e300, noTime },
+        { "quarter notes NaN", &VstTimeInfo::ppqPos, nan, noPpq },
+        { "quarter notes infinite", &VstTimeInfo::ppqPos, inf, noPpq },
+        { "quarter notes 1e300", &VstTimeInfo::ppqPos, 1e300, noPpq },
+        { "tempo NaN", &VstTimeInfo::tempo, nan, [] (const Position& p) { return ! p.getBpm(); } },
+        { "bar start infinite", &VstTimeInfo::barStartPos, inf, [] (const Position& p) { return ! p.getPpqPositionOfLastBarStart(); } },
+        { "loop end NaN", &VstTimeInfo::cycleEndPos, nan, [] (const Position& p) { return ! p.getLoopPoints(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        host.timeInfo = {};
+        host.timeInfo.samplePos = 96000.0;
+        host.timeInfo.sampleRate = 48000.0;
+        host.timeInfo.ppqPos = 4.0;
+        host.timeInfo.tempo = 120.0;
+        host.timeInfo.cycleEndPos = 8.0;
+        host.timeInfo.flags = kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstCyclePosValid;
+        host.timeInfo.*c.field = c.value;
+
+        const auto position = wrapper.getPosition();
+        ASSERT_TRUE (position.hasValue());
+        EXPECT_TRUE (c.absent (*position));
+        EXPECT_TRUE (position->getIsPlaying()) << "the rest of the record still counts";
+        process (left, right);
+    }
+
+    host.timeInfo.sampleRate = nan;
+    EXPECT_FALSE (wrapper.getPosition().hasValue()) << "a record without a usable rate gives no position";
+    dispatch (effMainsChanged, 0, 0);
+}
+
 TEST (Vst2Close, CloseAnswersOneAndTheNextInstanceStartsClean)
 {
     TestHost host;
@@ -380,6 +484,85 @@ TEST_F (Vst2WithSynth, HostMidiGoesToTheSynthesizerAndItsNotesComeBack)
     }));
     EXPECT_EQ (host.received[0], (std::vector<juce::uint8> { 0x90, 64, 90 }));
     EXPECT_EQ (host.received[1], (std::vector<juce::uint8> { 0xB0, 7, 100 })) << "with the thru switch on, controllers reach the host";
+}
+
+TEST_F (Vst2WithSynth, EveryEventOfAListReachesTheSynthesizerInsideItsBlock)
+{
+    // Hosts stamp events at or past the end of a block, for instance events
+    // meant for a longer block than the one they then process (256 frames).
+    struct Event
+    {
+        std::int32_t deltaFrames;
+        bool on;
+        int note;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Event> events;
+    };
+    const Case cases[] = {
+        { "inside the block", { { 0, true, 60 }, { 100, true, 64 }, { 255, false, 60 }, { 255, false, 64 } } },
+        { "released at the block's end", { { 12, true, 62 }, { 256, false, 62 }, { 256, true, 67 } } },
+        { "released past it", { { 0, true, 65 }, { 300, false, 65 }, { 700, true, 69 }, { 4096, false, 69 } } },
+        { "before its start", { { -5, true, 70 }, { 3, false, 70 }, { 256, true, 72 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        synth.clearReceived();
+
+        std::vector<VstMidiEvent> midi (c.events.size());
+        struct
+        {
+            std::int32_t numEvents;
+            intptr_t reserved;
+            VstEvent* events[8];
+        } list { (std::int32_t) midi.size(), 0, {} };
+
+        for (size_t i = 0; i < midi.size(); ++i)
+        {
+            midi[i].type = kVstMidiType;
+            midi[i].byteSize = sizeof (VstMidiEvent);
+            midi[i].deltaFrames = c.events[i].deltaFrames;
+            midi[i].midiData[0] = (char) (c.events[i].on ? 0x90 : 0x80);
+            midi[i].midiData[1] = (char) c.events[i].note;
+            midi[i].midiData[2] = (char) (c.events[i].on ? 100 : 0);
+            list.events[i] = reinterpret_cast<VstEvent*> (&midi[i]);
+        }
+
+        EXPECT_EQ (effect->dispatcher (effect, effProcessEvents, 0, 0, &list, 0.0f), 1);
+        processBlock();
+
+        std::vector<juce::MidiMessage> notes;
+        EXPECT_TRUE (waitUntil ([&] {
+            notes.clear();
+            for (const auto& m : synth.getReceived())
+                if (m.isNoteOnOrOff())
+                    notes.push_back (m);
+            return notes.size() >= c.events.size();
+        }));
+        EXPECT_EQ (notes.size(), c.events.size());
+        for (size_t i = 0; i < std::min (notes.size(), c.events.size()); ++i)
+        {
+            EXPECT_EQ (notes[i].isNoteOn(), c.events[i].on) << i;
+            EXPECT_EQ (notes[i].getNoteNumber(), c.events[i].note) << i;
+        }
+    }
+}
+
+TEST_F (Vst2WithSynth, EverythingForTheHostInOneBlockGoesInOneList)
+{
+    auto& hub = static_cast<JuceVSTWrapper*> (effect->object)->getProcessor().getHub();
+    hub.selectProgram (1, 9, true, true);
+    hub.selectProgram (2, 17, true, true);
+
+    processBlock();
+
+    EXPECT_EQ (host.longestList, 4);
+    const std::vector<std::vector<juce::uint8>> expected { { 0xB0, 32, 1 }, { 0xC0, 9, 0 }, { 0xB0, 32, 2 }, { 0xC0, 17, 0 } };
+    EXPECT_EQ (host.received, expected);
 }
 
 TEST_F (Vst2WithSynth, ProgramSelectionsReachTheHostAsMidi)
