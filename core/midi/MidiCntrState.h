@@ -74,7 +74,8 @@ public:
     // A transmission sends while the output is open; with it closed nothing
     // leaves and the transfer waits to be ended, as a receive with no answer does.
     void startTransfer (int operation, int startBank);
-    // Message thread. A transmission stops after the dump being handed over.
+    // Message thread. A transmission stops after the dump being handed over;
+    // the answer to a request still on its way goes to its slot only.
     void endTransfer();
     bool isTransmitting() const { return transmitter.isRunning(); }
 
