@@ -137,7 +137,12 @@ public:
     // The one guarded look-up of a hardware bank: nullptr for any number but 0-2.
     Bank_Program* getBank (int bankIndex) const noexcept;
     Bank_Program* getHostBank() const noexcept { return hostBank; }
-    void setHostBank (Bank_Program* bank) noexcept { hostBank = bank; }
+    // Under the image lock: a dump on the MIDI input thread may be writing the old one.
+    void setHostBank (Bank_Program* bank) noexcept
+    {
+        const juce::SpinLock::ScopedLockType sl (imageLock);
+        hostBank = bank;
+    }
 
     int getCurrentHostProgram() const noexcept { return currentHostProgram; }
     void setCurrentHostProgram (int index) noexcept { currentHostProgram = index; }
@@ -378,7 +383,8 @@ private:
     std::unique_ptr<Bank_Program> bankA, bankB, bankC;
     std::array<Bank_Program*, kNumHardwareBanks> bankList {};
     BankDataFile::ChangedSlots changedSlots; // under imageLock: changed since the file was written
-    Bank_Program* hostBank = nullptr; // the processor's, not ours
+    // The processor's, not ours, and it outlives us; set under imageLock.
+    Bank_Program* hostBank = nullptr;
 
     juce::CriticalSection lock; // guards changes to the listener lists
     juce::SpinLock imageLock;
