@@ -267,11 +267,6 @@ TEST_F (Menus, CancelOrAClosedWindowSendsTheAnswerOnItsWayToItsSlotOnly)
     const Case cases[] = { { "CANCEL", Stop::cancel, 0 }, { "the window closed", Stop::closeTheWindow, 1 } };
 
     const auto requests = [&] { return synth->getRequestCount (SimulatedMopho::Request::programDump); };
-    const auto state = [&] {
-        juce::MemoryBlock chunk;
-        processor->getStateInformation (chunk);
-        return chunk;
-    };
     // The opening's global dump is in: nothing else is on its way.
     ASSERT_TRUE (drainUntil ([&] { return hub().isSynthesizerFound(); }));
 
@@ -282,7 +277,7 @@ TEST_F (Menus, CancelOrAClosedWindowSendsTheAnswerOnItsWayToItsSlotOnly)
         main->handleBankTransferMenu (1 + c.bank);
         ASSERT_TRUE (waitUntil ([&] { return requests() == requestsBefore + 1; })) << c.what;
         const auto editBuffer = hub().getEditBufferImage();
-        const auto stateBefore = state();
+        const auto project = bankChunk();
 
         if (c.stop == Stop::cancel)
             main->kwsButtonChanged (&main->getTransferOverlay()->getCancelButton());
@@ -298,7 +293,7 @@ TEST_F (Menus, CancelOrAClosedWindowSendsTheAnswerOnItsWayToItsSlotOnly)
 
         EXPECT_EQ (slot (c.bank, 0), synth->getProgram (c.bank, 0)) << c.what;
         EXPECT_EQ (hub().getEditBufferImage(), editBuffer) << c.what;
-        EXPECT_TRUE (state() == stateBefore) << c.what << ": the project's sound and programs";
+        EXPECT_TRUE (bankChunk() == project) << c.what << ": the project's sound and programs";
         EXPECT_EQ (main->getTransferOverlay(), nullptr) << c.what;
         EXPECT_EQ (requests(), requestsBefore + 1) << c.what << ": nothing more is asked for";
     }

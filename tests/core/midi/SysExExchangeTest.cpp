@@ -218,17 +218,12 @@ TEST_F (Exchange, ADroppedAnswerStallsTheTransferUntilItIsEnded)
 
 TEST_F (Exchange, TheAnswerAfterTheEndGoesToItsSlotOnlyAndAPanelDumpStillToTheEditBuffer)
 {
-    const auto state = [&] {
-        juce::MemoryBlock chunk;
-        processor->getStateInformation (chunk);
-        return chunk;
-    };
     const int dumps = synth->getDumpsSent();
     synth->setHolding (true);
     hub().startTransfer (MidiCntrState::kReceiveOneBank, 1);
     ASSERT_TRUE (waitUntil ([&] { return synth->getRequestCount (SimulatedMopho::Request::programDump) == 1; }));
     const auto editBuffer = hub().getEditBufferImage();
-    const auto stateBefore = state();
+    const auto project = bankChunk();
 
     hub().endTransfer();
     synth->setHolding (false);
@@ -237,7 +232,7 @@ TEST_F (Exchange, TheAnswerAfterTheEndGoesToItsSlotOnlyAndAPanelDumpStillToTheEd
 
     EXPECT_EQ (hub().getBank (1)->getProgramBlock (0), synth->getProgram (1, 0));
     EXPECT_EQ (hub().getEditBufferImage(), editBuffer);
-    EXPECT_TRUE (state() == stateBefore) << "the project's sound and programs";
+    EXPECT_TRUE (bankChunk() == project) << "the project's sound and programs";
     EXPECT_EQ (synth->getRequestCount (SimulatedMopho::Request::programDump), 1) << "nothing more is asked for";
 
     synth->setProgram (1, 0, ProgramImage::Block {});
