@@ -70,7 +70,6 @@ VellixAudioProcessor::~VellixAudioProcessor()
     stopTimer();
     hostViewUpdater.stop();
     hub.removeChangeListener (this);
-    hub.setHostBank (nullptr);
 }
 
 const juce::String VellixAudioProcessor::getName() const

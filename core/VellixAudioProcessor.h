@@ -119,6 +119,9 @@ private:
     void tellHostTheEditBufferChanged();
 
     int editorWidth = 0, editorHeight = 0; // message thread
+    // Before the hub: it goes after the hub has closed the MIDI input that
+    // writes its edit buffer. Its images change under the hub's image lock.
+    std::unique_ptr<Bank_Program> hostBank;
     MidiCntrState hub;
     // The gesture-end timer runs while a gesture end is queued, no longer.
     static constexpr int kGestureEndDelayMs = 200;
@@ -134,7 +137,6 @@ private:
     // Message thread only.
     std::array<juce::uint8, kParameterSlots> gestureFlags {};
     juce::Array<juce::uint16> gestureEndQueue;
-    std::unique_ptr<Bank_Program> hostBank;
     // What the host was told, to know its echo: told on the message thread,
     // asked on the host's threads; guarded inside.
     HostEchoFilter hostEchoes { HostParameter::kCount };

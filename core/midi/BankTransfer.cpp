@@ -1,13 +1,8 @@
 #include "core/midi/BankTransfer.h"
 
-void BankTransfer::setPending (int bank, int program) noexcept
-{
-    pendingBank = bank;
-    pendingProgram = program;
-}
-
 bool BankTransfer::start (int newOperation, int startBank) noexcept
 {
+    const juce::SpinLock::ScopedLockType sl (lock);
     operation = newOperation;
     busy = true;
 
@@ -16,37 +11,63 @@ bool BankTransfer::start (int newOperation, int startBank) noexcept
         return false;
 
     fetching = true;
-    setPending (startBank, 0);
+    pending = { startBank, 0 };
     return true;
 }
 
-void BankTransfer::end() noexcept
+void BankTransfer::end (juce::uint32 nowMs) noexcept
 {
+    const juce::SpinLock::ScopedLockType sl (lock);
+
+    // Ending what is not running (an editor opening) forgets nothing.
+    if (fetching && pending.bank >= 0)
+    {
+        unanswered = pending;
+        endedAtMs = nowMs;
+    }
+
     busy = false;
     fetching = false;
     operation = kNoTransfer;
-    setPending (-1, -1);
+    pending = {};
 }
 
-BankTransfer::Step BankTransfer::onProgramDump (int bank, int program) noexcept
+BankTransfer::Request BankTransfer::getPending() const noexcept
 {
+    const juce::SpinLock::ScopedLockType sl (lock);
+    return pending;
+}
+
+BankTransfer::Step BankTransfer::onProgramDump (int bank, int program, juce::uint32 nowMs) noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+
+    if (nowMs - endedAtMs > kLateAnswerMs)
+        unanswered = {};
+
+    // The answer to a request sent before a CANCEL or a closed window is no
+    // sound the musician chose: it goes to its slot only.
+    const bool late = same (unanswered, bank, program);
+    if (late)
+        unanswered = {};
+
     if (! fetching)
-        return {};
+        return late ? Step { Step::ignore, {} } : Step {};
 
     // Only the answer to the pending request moves the transfer on; a dump
     // sent from the synthesizer's panel meanwhile is just stored.
-    if (bank != pendingBank || program != pendingProgram || ! busy)
+    if (! same (pending, bank, program) || ! busy)
         return { Step::ignore, {} };
 
     if (program < kNumPrograms - 1)
-        setPending (bank, program + 1);
+        pending = { bank, program + 1 };
     else if (operation != kReceiveAllBanks || bank == kNumBanks - 1)
-        setPending (-1, -1);
+        pending = {};
     else
-        setPending (bank + 1, 0);
+        pending = { bank + 1, 0 };
 
-    if (pendingBank < 0)
+    if (pending.bank < 0)
         return { Step::finish, {} };
 
-    return { Step::requestNext, getPending() };
+    return { Step::requestNext, pending };
 }

@@ -73,7 +73,8 @@ public:
     // A transmission sends while the output is open; with it closed nothing
     // leaves and the transfer waits to be ended, as a receive with no answer does.
     void startTransfer (int operation, int startBank);
-    // Message thread. A transmission stops after the dump being handed over.
+    // Message thread. A transmission stops after the dump being handed over;
+    // the answer to a request still on its way goes to its slot only.
     void endTransfer();
     bool isTransmitting() const { return transmitter.isRunning(); }
 
@@ -135,7 +136,12 @@ public:
     // The one guarded look-up of a hardware bank: nullptr for any number but 0-2.
     Bank_Program* getBank (int bankIndex) const noexcept;
     Bank_Program* getHostBank() const noexcept { return hostBank; }
-    void setHostBank (Bank_Program* bank) noexcept { hostBank = bank; }
+    // Under the image lock: a dump on the MIDI input thread may be writing the old one.
+    void setHostBank (Bank_Program* bank) noexcept
+    {
+        const juce::SpinLock::ScopedLockType sl (imageLock);
+        hostBank = bank;
+    }
 
     int getCurrentHostProgram() const noexcept { return currentHostProgram; }
     void setCurrentHostProgram (int index) noexcept { currentHostProgram = index; }
@@ -380,7 +386,8 @@ private:
     std::unique_ptr<Bank_Program> bankA, bankB, bankC;
     std::array<Bank_Program*, kNumHardwareBanks> bankList {};
     BankDataFile::ChangedSlots changedSlots; // under imageLock: changed since the file was written
-    Bank_Program* hostBank = nullptr; // the processor's, not ours
+    // The processor's, not ours, and it outlives us; set under imageLock.
+    Bank_Program* hostBank = nullptr;
 
     juce::CriticalSection lock; // guards changes to the listener lists
     juce::SpinLock imageLock;

@@ -89,7 +89,7 @@ void MidiCntrState::handleProgramDump (const juce::uint8* data, int size)
         markSlotChanged (bankNumber, program);
     }
 
-    const auto step = transfer.onProgramDump (bankNumber, program);
+    const auto step = transfer.onProgramDump (bankNumber, program, juce::Time::getMillisecondCounter());
     if (step.kind != BankTransfer::Step::notFetching)
     {
         applyTransferStep (step, bankNumber, program);
@@ -138,7 +138,7 @@ void MidiCntrState::startTransfer (int operation, int startBank)
 void MidiCntrState::endTransfer()
 {
     transmitter.stop();
-    transfer.end();
+    transfer.end (juce::Time::getMillisecondCounter());
 }
 
 void MidiCntrState::startTransmit (int operation, int startBank)

@@ -253,6 +253,52 @@ TEST_F (Menus, CancelEndsAReceiveAndTheNextTransferWorks)
     EXPECT_EQ (slot (2, 127), synth->getProgram (2, 127));
 }
 
+// The musician stops a receive while the request for its first program is on
+// its way: by CANCEL, or by closing the window (opened again afterwards).
+TEST_F (Menus, CancelOrAClosedWindowSendsTheAnswerOnItsWayToItsSlotOnly)
+{
+    enum class Stop { cancel, closeTheWindow };
+    struct Case
+    {
+        const char* what;
+        Stop stop;
+        int bank;
+    };
+    const Case cases[] = { { "CANCEL", Stop::cancel, 0 }, { "the window closed", Stop::closeTheWindow, 1 } };
+
+    const auto requests = [&] { return synth->getRequestCount (SimulatedMopho::Request::programDump); };
+    // The opening's global dump is in: nothing else is on its way.
+    ASSERT_TRUE (drainUntil ([&] { return hub().isSynthesizerFound(); }));
+
+    for (const auto& c : cases)
+    {
+        const int requestsBefore = requests(), dumps = synth->getDumpsSent();
+        synth->setHolding (true);
+        main->handleBankTransferMenu (1 + c.bank);
+        ASSERT_TRUE (waitUntil ([&] { return requests() == requestsBefore + 1; })) << c.what;
+        const auto editBuffer = hub().getEditBufferImage();
+        const auto project = bankChunk();
+
+        if (c.stop == Stop::cancel)
+            main->kwsButtonChanged (&main->getTransferOverlay()->getCancelButton());
+        else
+            close();
+
+        synth->setHolding (false);
+        ASSERT_TRUE (synth->waitForDumpsSent (dumps + 1)) << c.what;
+        ASSERT_TRUE (fromSynth.waitUntilDelivered()) << c.what;
+        if (main == nullptr)
+            open();
+        main->handleAsyncUpdate();
+
+        EXPECT_EQ (slot (c.bank, 0), synth->getProgram (c.bank, 0)) << c.what;
+        EXPECT_EQ (hub().getEditBufferImage(), editBuffer) << c.what;
+        EXPECT_TRUE (bankChunk() == project) << c.what << ": the project's sound and programs";
+        EXPECT_EQ (main->getTransferOverlay(), nullptr) << c.what;
+        EXPECT_EQ (requests(), requestsBefore + 1) << c.what << ": nothing more is asked for";
+    }
+}
+
 TEST_F (Menus, CancelStopsATransmissionAfterTheDumpInFlight)
 {
     ASSERT_TRUE (waitUntil ([&] { return synth->getRequestCount (SimulatedMopho::Request::globalParameters) > 0; }));

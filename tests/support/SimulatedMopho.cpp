@@ -158,6 +158,15 @@ void SimulatedMopho::setMuted (bool shouldBeMuted)
     muted = shouldBeMuted;
 }
 
+void SimulatedMopho::setHolding (bool shouldHold)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        holding = shouldHold;
+    }
+    worker->wake();
+}
+
 void SimulatedMopho::setDumpShape (int dumpNumber, DumpShape shape)
 {
     const juce::ScopedLock sl (lock);
@@ -496,7 +505,7 @@ double SimulatedMopho::sendDue()
         Outgoing next;
         {
             const juce::ScopedLock sl (lock);
-            if (outbox.empty())
+            if (outbox.empty() || holding)
                 return -1.0;
 
             const auto now = juce::Time::getMillisecondCounterHiRes();

@@ -16,7 +16,7 @@
 // tests, tools and benchmarks. It keeps three banks, an edit buffer and the
 // global parameters; follows bank select, program change and NRPN on its
 // channel; takes program dumps; answers the three dump requests; and can be
-// told to answer at cable speed, damaged, in pieces, or not at all.
+// told to answer at cable speed, damaged, in pieces, held back, or not at all.
 class SimulatedMopho
 {
 public:
@@ -85,6 +85,9 @@ public:
 
     void setAnswerSpeed (AnswerSpeed speed);
     void setMuted (bool muted); // requests are recorded and counted, never answered
+    // While holding, what it sends waits on its side of the cable; released,
+    // it leaves in order: an answer kept on its way while the plug-in acts.
+    void setHolding (bool holding);
     // Dumps are numbered from 1 in the order they are made, answers and panel
     // dumps of every kind together.
     void setDumpShape (int dumpNumber, DumpShape shape);
@@ -157,6 +160,7 @@ private:
     std::array<int, 3> requestCounts {};
     AnswerSpeed answerSpeed = AnswerSpeed::immediate;
     bool muted = false;
+    bool holding = false;
     std::map<int, DumpShape> dumpShapes;
     DumpShape defaultDumpShape;
     int dumpsMade = 0;

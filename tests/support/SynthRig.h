@@ -67,5 +67,14 @@ struct SynthRig : SimulatedSynthPorts
 
     MidiCntrState& hub() { return processor->getHub(); }
 
+    // What a host stores in its project: the host bank, the sound being
+    // edited and the current program.
+    juce::MemoryBlock bankChunk()
+    {
+        juce::MemoryBlock chunk;
+        processor->getStateInformation (chunk);
+        return chunk;
+    }
+
     std::unique_ptr<VellixAudioProcessor> processor;
 };

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 using Step = BankTransfer::Step;
+constexpr juce::uint32 kNow = 1000; // the millisecond counter, where a case needs no other time
 
 bool operator== (BankTransfer::Request a, BankTransfer::Request b) { return a.bank == b.bank && a.program == b.program; }
 } // namespace
@@ -63,9 +66,9 @@ TEST (BankTransfer, EachDumpIsIgnoredOrMovesTheTransferOn)
         BankTransfer transfer;
         ASSERT_TRUE (transfer.start (c.operation, c.startBank));
         for (auto at = BankTransfer::Request { c.startBank, 0 }; ! (at == c.pending);)
-            at = transfer.onProgramDump (at.bank, at.program).next;
+            at = transfer.onProgramDump (at.bank, at.program, kNow).next;
 
-        const auto step = transfer.onProgramDump (c.dump.bank, c.dump.program);
+        const auto step = transfer.onProgramDump (c.dump.bank, c.dump.program, kNow);
 
         EXPECT_EQ (step.kind, c.kind) << c.what;
         if (c.kind == Step::requestNext)
@@ -78,16 +81,84 @@ TEST (BankTransfer, EachDumpIsIgnoredOrMovesTheTransferOn)
 TEST (BankTransfer, WithoutAReceiveOrAfterTheEndDumpsAreNotItsBusiness)
 {
     BankTransfer idle;
-    EXPECT_EQ (idle.onProgramDump (0, 0).kind, Step::notFetching);
+    EXPECT_EQ (idle.onProgramDump (0, 0, kNow).kind, Step::notFetching);
 
     BankTransfer sending;
     sending.start (100, 0);
-    EXPECT_EQ (sending.onProgramDump (0, 0).kind, Step::notFetching);
+    EXPECT_EQ (sending.onProgramDump (0, 0, kNow).kind, Step::notFetching);
 
     BankTransfer ended;
     ended.start (BankTransfer::kReceiveOneBank, 0);
-    ended.end();
-    EXPECT_EQ (ended.onProgramDump (0, 0).kind, Step::notFetching);
+    ended.end (kNow);
+    EXPECT_EQ (ended.onProgramDump (0, 9, kNow).kind, Step::notFetching) << "not the request on its way";
     EXPECT_FALSE (ended.isBusy());
     EXPECT_EQ (ended.getOperation(), BankTransfer::kNoTransfer);
+
+    BankTransfer finished;
+    finished.start (BankTransfer::kReceiveOneBank, 2);
+    for (int program = 0; program < BankTransfer::kNumPrograms; ++program)
+        finished.onProgramDump (2, program, kNow);
+    finished.end (kNow);
+    EXPECT_EQ (finished.onProgramDump (2, 127, kNow).kind, Step::notFetching) << "every request was answered";
+}
+
+// Each case ends a receive of bank A while the request for A:006 is on its
+// way, may do one more thing, then hands it dumps at times after the end.
+TEST (BankTransfer, TheRequestOnItsWayAtTheEndIsAnsweredIntoItsSlotOnly)
+{
+    struct Arrival
+    {
+        BankTransfer::Request dump;
+        juce::uint32 msAfterEnd;
+        Step::Kind kind;
+    };
+
+    enum class Then
+    {
+        nothing,
+        endAgain,        // as an editor opening ends what is not running
+        startTransmit,
+        startReceiveOfB
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::uint32 endedAt;
+        Then then;
+        std::vector<Arrival> arrivals;
+    };
+
+    constexpr auto bound = BankTransfer::kLateAnswerMs;
+    const Case cases[] = {
+        { "the answer", kNow, Then::nothing, { { { 0, 5 }, 10, Step::ignore } } },
+        { "the answer at the bound", kNow, Then::nothing, { { { 0, 5 }, bound, Step::ignore } } },
+        { "past the bound it is a panel dump", kNow, Then::nothing, { { { 0, 5 }, bound + 1, Step::notFetching } } },
+        { "another program before it", kNow, Then::nothing, { { { 0, 6 }, 10, Step::notFetching }, { { 0, 5 }, 20, Step::ignore } } },
+        { "the same program again", kNow, Then::nothing, { { { 0, 5 }, 10, Step::ignore }, { { 0, 5 }, 20, Step::notFetching } } },
+        { "across the counter's wrap", 0xFFFFFF00u, Then::nothing, { { { 0, 5 }, 0x200, Step::ignore } } },
+        { "ended again meanwhile", kNow, Then::endAgain, { { { 0, 5 }, 10, Step::ignore } } },
+        { "a transmission started meanwhile", kNow, Then::startTransmit, { { { 0, 5 }, 10, Step::ignore } } },
+        { "a receive started meanwhile", kNow, Then::startReceiveOfB, { { { 0, 5 }, 10, Step::ignore }, { { 1, 0 }, 20, Step::requestNext } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        BankTransfer transfer;
+        ASSERT_TRUE (transfer.start (BankTransfer::kReceiveOneBank, 0));
+        for (int program = 0; program < 5; ++program)
+            transfer.onProgramDump (0, program, c.endedAt);
+        transfer.end (c.endedAt);
+
+        if (c.then == Then::endAgain)
+            transfer.end (c.endedAt + 5);
+        else if (c.then == Then::startTransmit)
+            transfer.start (BankTransfer::kTransmitOneBank, 0);
+        else if (c.then == Then::startReceiveOfB)
+            transfer.start (BankTransfer::kReceiveOneBank, 1);
+
+        for (const auto& a : c.arrivals)
+            EXPECT_EQ (transfer.onProgramDump (a.dump.bank, a.dump.program, c.endedAt + a.msAfterEnd).kind, a.kind)
+                << c.what << ": " << a.dump.bank << ":" << a.dump.program << " after " << a.msAfterEnd << " ms";
+    }
 }

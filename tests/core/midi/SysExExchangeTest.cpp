@@ -215,3 +215,31 @@ TEST_F (Exchange, ADroppedAnswerStallsTheTransferUntilItIsEnded)
     hub().endTransfer();
     EXPECT_FALSE (hub().isTransferBusy());
 }
+
+TEST_F (Exchange, TheAnswerAfterTheEndGoesToItsSlotOnlyAndAPanelDumpStillToTheEditBuffer)
+{
+    const int dumps = synth->getDumpsSent();
+    synth->setHolding (true);
+    hub().startTransfer (MidiCntrState::kReceiveOneBank, 1);
+    ASSERT_TRUE (waitUntil ([&] { return synth->getRequestCount (SimulatedMopho::Request::programDump) == 1; }));
+    const auto editBuffer = hub().getEditBufferImage();
+    const auto project = bankChunk();
+
+    hub().endTransfer();
+    synth->setHolding (false);
+    ASSERT_TRUE (synth->waitForDumpsSent (dumps + 1));
+    ASSERT_TRUE (fromSynth.waitUntilDelivered());
+
+    EXPECT_EQ (hub().getBank (1)->getProgramBlock (0), synth->getProgram (1, 0));
+    EXPECT_EQ (hub().getEditBufferImage(), editBuffer);
+    EXPECT_TRUE (bankChunk() == project) << "the project's sound and programs";
+    EXPECT_EQ (synth->getRequestCount (SimulatedMopho::Request::programDump), 1) << "nothing more is asked for";
+
+    synth->setProgram (1, 0, ProgramImage::Block {});
+    synth->panelSendsProgramDump (1, 0);
+    ASSERT_TRUE (synth->waitForDumpsSent (dumps + 2));
+    ASSERT_TRUE (fromSynth.waitUntilDelivered());
+
+    EXPECT_EQ (hub().getEditBufferImage(), ProgramImage::Block {}) << "the panel's dump is the sound being edited";
+    EXPECT_EQ (hub().getBank (1)->getProgramBlock (0), ProgramImage::Block {});
+}

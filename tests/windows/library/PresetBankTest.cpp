@@ -44,13 +44,6 @@ struct PresetBankPage : testing::Test, SynthRig
         return block;
     }
 
-    juce::MemoryBlock bankChunk()
-    {
-        juce::MemoryBlock chunk;
-        processor->getStateInformation (chunk);
-        return chunk;
-    }
-
     // Inside this test's own settings folder: the system's temporary folder is
     // shared with test processes running alongside, which may pick the same name.
     juce::File folder = getSettingsFolder().getChildFile ("presetbank");
