@@ -20,6 +20,13 @@ int mainDisplayUsableWidth()
     return 0;
 }
 
+// A rate a host could mean, as a whole number, or 0 for none (NaN, infinities
+// and the like count as absent).
+int usableRate (double sampleRate)
+{
+    return sampleRate > 0.0 && sampleRate <= 1.0e7 ? (int) sampleRate : 0;
+}
+
 juce::AudioPlayHead::CurrentPositionInfo defaultPosition()
 {
     juce::AudioPlayHead::CurrentPositionInfo info;
@@ -86,7 +93,8 @@ bool VellixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 void VellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    hub.updateSampleRate ((int) sampleRate);
+    if (const auto rate = usableRate (sampleRate); rate > 0)
+        hub.updateSampleRate (rate);
     hub.setBlockSize (samplesPerBlock);
     setLatencySamples (0);
     {
@@ -99,15 +107,49 @@ void VellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 void VellixAudioProcessor::releaseResources()
 {
     setLatencySamples (0);
+    stopForwarding();
     hub.clearDeviceInputBuffer();
+}
+
+void VellixAudioProcessor::stopForwarding()
+{
+    if (! forwarding.exchange (false))
+        return;
+
+    // As a transport stop would: the synthesizer's sequencer stops with the
+    // DAW's clock, and the next block starts it again where the song is.
+    bool clockStops;
+    {
+        const juce::SpinLock::ScopedLockType sl (processorLock);
+        clockStops = clockGenerator.isRunning() && hub.isClockOn();
+        clockGenerator.startAfresh();
+    }
+    hub.stopHostForwarding (clockStops);
+}
+
+void VellixAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // Nothing new reaches the synthesizer, and what the host played there
+    // stops; the host's audio and MIDI pass by.
+    stopForwarding();
+    AudioProcessor::processBlockBypassed (buffer, midi);
 }
 
 void VellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // An offline render cannot hear the synthesizer, and would flood it with
+    // the song at the render's speed.
+    if (isNonRealtime())
+    {
+        processBlockBypassed (buffer, midi);
+        return;
+    }
+
+    forwarding = true;
     const int numSamples = buffer.getNumSamples();
 
     // A host that has not told its rate yet leaves the one prepareToPlay gave.
-    if (const auto rate = (int) getSampleRate(); rate > 0 && rate != (int) hub.getSampleRate())
+    if (const auto rate = usableRate (getSampleRate()); rate > 0 && rate != (int) hub.getSampleRate())
         hub.updateSampleRate (rate);
 
     hub.setBlockSize (numSamples);

@@ -41,6 +41,7 @@ public:
     ~VellixAudioProcessor() override;
 
     using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
     using AudioProcessor::getParameterName;
     using AudioProcessor::getParameterText;
 
@@ -48,6 +49,7 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
@@ -114,6 +116,13 @@ public:
     void setEditorSize (int width, int height) noexcept;
 
 private:
+    // The host's MIDI stops reaching the synthesizer (deactivated, bypassed,
+    // rendering offline): what it left sounding there is let go.
+    void stopForwarding();
+    // Set by each block that passes the host's MIDI on; taken by the first
+    // stop after it, on the audio thread or the host's.
+    std::atomic<bool> forwarding { false };
+
     // Renders the block's clock into clockBuffer; true when it is to go out.
     bool renderClock (const juce::AudioPlayHead::CurrentPositionInfo& position, int numSamples);
     void tellHostTheEditBufferChanged();

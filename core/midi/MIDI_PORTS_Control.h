@@ -77,6 +77,8 @@ public:
     // host sends in it, at its sample (see MidiSendQueue).
     void beginHostBlock (int numSamples, double sampleRate, double delayMs) noexcept { sendQueue.beginBlock (numSamples, sampleRate, delayMs); }
     bool sendInHostBlock (const juce::uint8* bytes, int size, int samplePosition);
+    // What the host's blocks left sounding goes quiet, after what they sent.
+    void releaseHost (double delayMs, bool stopClock) noexcept { sendQueue.releaseHost (delayMs, stopClock); }
 
     // The latest value of a parameter: an NRPN, or a controller, pressure or
     // bend the host set, with the host's delay (see MidiSendQueue::setNrpn).

@@ -216,6 +216,11 @@ public:
     // host the hardware notes gathered since the previous block in its place.
     // Takes no lock.
     void processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate, const juce::MidiBuffer* clock = nullptr);
+    // When the host's MIDI stops reaching the synthesizer (the processor
+    // deactivated, bypassed, or rendering offline): every note it left
+    // sounding there is let go, and the clock stopped when asked, after what
+    // is already on its way. Any thread.
+    void stopHostForwarding (bool stopClock);
     // Raw bytes: a host's SysEx must not cost the audio thread an allocation.
     static bool shouldThruHostMessage (const juce::uint8* data, int size) noexcept;
     // A selection it makes reaches the synthesizer at that sample of the block.

@@ -20,6 +20,12 @@ void MidiCntrState::addToDeviceInputBuffer (const juce::MidiMessage& message, ju
     deviceInputBuffer.push (message.getRawData(), message.getRawDataSize(), stamp);
 }
 
+void MidiCntrState::stopHostForwarding (bool stopClock)
+{
+    ports->releaseHost (getMidiDelayInForce(), stopClock);
+    deviceInputBuffer.clear();
+}
+
 bool MidiCntrState::shouldThruHostMessage (const juce::uint8* data, int size) noexcept
 {
     const int kind = data[0] & 0xF0;

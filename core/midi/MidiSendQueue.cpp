@@ -190,17 +190,24 @@ bool MidiSendQueue::pushInBlock (const juce::uint8* data, int size, int samplePo
     return pushed;
 }
 
-void MidiSendQueue::releaseHostNotes (double delayMs) noexcept
+void MidiSendQueue::releaseHost (double delayMs, bool stopClock) noexcept
 {
     bool wakeThread = false;
     {
         const juce::SpinLock::ScopedLockType tl (timelineLock);
         const auto due = hostTimeline.dueAfterAll (now(), delayMs);
-        hostNotes.releaseAll ([this, due, &wakeThread] (const juce::uint8* data, int size) {
+        const auto release = [this, due, &wakeThread] (const juce::uint8* data, int size) {
             const juce::SpinLock::ScopedLockType sl (ringLock);
             if (pushRecord (timeline, due, Kind::message, data, size, true))
                 wakeThread = wakeFor (due) || wakeThread;
-        });
+        };
+
+        hostNotes.releaseAll (release);
+        if (stopClock)
+        {
+            const juce::uint8 stop = 0xFC;
+            release (&stop, 1);
+        }
     }
 
     if (wakeThread)

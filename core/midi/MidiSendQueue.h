@@ -84,8 +84,9 @@ public:
     bool pushInBlock (const juce::uint8* data, int size, int samplePosition) noexcept;
 
     // Any thread: a note-off for every note the host's blocks left sounding,
-    // and the pedal up, after everything they sent, and with this delay.
-    void releaseHostNotes (double delayMs) noexcept;
+    // the pedal up, and the clock's stop when asked, after everything they
+    // sent, and with this delay.
+    void releaseHost (double delayMs, bool stopClock) noexcept;
 
     // Any thread: the latest value of an NRPN number, to leave when the cable
     // has room. "whole" sends every controller of the NRPN, and the next

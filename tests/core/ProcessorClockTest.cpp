@@ -182,3 +182,34 @@ TEST (ProcessorClock, ALoopTheHostSplitsAtItsEndRelocatesOnlyAtTheWrap)
     juce::Thread::sleep (30);
     EXPECT_EQ (relocations(), expected);
 }
+
+TEST (ProcessorClock, AnOfflineRenderLeavesTheSynthesizerQuietAndRealTimeGoesOnAtOnce)
+{
+    ClockRig rig (true);
+    const auto playNote = [&] (int note) {
+        rig.midi.clear();
+        rig.midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+        rig.processor->processBlock (rig.audio, rig.midi);
+        rig.head.advance (256);
+    };
+    playNote (60);
+    rig.play (10);
+    ASSERT_TRUE (waitUntil ([&] { return count (statuses (rig.toSynth), 0x90) == 1; }));
+
+    // A minute of the song rendered as fast as it goes, a note in every block.
+    rig.processor->setNonRealtime (true);
+    for (int block = 0; block < 60 * 44100 / 256; ++block)
+        playNote (48 + block % 24);
+    EXPECT_TRUE (waitUntil ([&] { return count (statuses (rig.toSynth), 0xFC) == 1; }));
+    juce::Thread::sleep (50);
+    const auto afterRender = statuses (rig.toSynth);
+
+    // Back at real time, the next note leaves at once.
+    rig.processor->setNonRealtime (false);
+    playNote (72);
+    ASSERT_TRUE (waitUntil ([&] { return count (statuses (rig.toSynth), 0x90) == 2; }, 1000)) << "the note waits behind the render";
+
+    EXPECT_EQ (count (afterRender, 0x80), 1) << "the note held when the render began is let go";
+    EXPECT_EQ (count (afterRender, 0x90), 1) << "nothing of the render is played";
+    EXPECT_EQ (afterRender.back(), 0xFC) << "the synthesizer's sequencer stopped with the clock";
+}

@@ -371,6 +371,77 @@ TEST (Vst3Host, ThePlayingTransportDrivesTheSynthesizersClock)
     plugin.reset();
 }
 
+TEST (Vst3Host, NotesHeldWhenTheHostStopsPassingMidiOnAreReleasedOnTheSynthesizer)
+{
+    for (const bool bypass : { false, true })
+    {
+        SCOPED_TRACE (bypass ? "bypassed" : "deactivated");
+        // The clock on, and 50 ms of MIDI delay for what is on its way.
+        ModuleWiredToSynth rig (true, 50);
+        auto plugin = instantiate (44100.0, 256);
+        ASSERT_NE (plugin, nullptr);
+        TestPlayHead head (120.0, 44100.0);
+        plugin->setPlayHead (&head);
+        plugin->prepareToPlay (44100.0, 256);
+        juce::AudioBuffer<float> audio (1, 256);
+        const auto play = [&] (std::initializer_list<juce::MidiMessage> events) {
+            juce::MidiBuffer midi;
+            for (const auto& m : events)
+                midi.addEvent (m, 0);
+            plugin->processBlock (audio, midi);
+            head.advance (256);
+        };
+
+        play ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100) });
+        play ({});
+
+        // The DAW lets go of the keys while the plug-in passes nothing on.
+        if (bypass)
+        {
+            ASSERT_NE (plugin->getBypassParameter(), nullptr);
+            plugin->getBypassParameter()->setValue (1.0f);
+            play ({ juce::MidiMessage::noteOff (1, 60), juce::MidiMessage::noteOff (1, 67) });
+            play ({});
+            plugin->getBypassParameter()->setValue (0.0f);
+        }
+        else
+        {
+            plugin->releaseResources();
+            plugin->prepareToPlay (44100.0, 256);
+        }
+        // To the next sixteenth, where the synthesizer continues.
+        for (int block = 0; block < 24; ++block)
+            play ({});
+
+        // The notes end once, after their starts; the synthesizer's sequencer
+        // stops with the clock and starts again where the song is; no
+        // parameter is sent.
+        const auto received = [&] (auto keep) {
+            std::vector<std::vector<int>> result;
+            for (const auto& m : rig.synth.getReceived())
+                if (keep (m))
+                    result.emplace_back (m.getRawData(), m.getRawData() + m.getRawDataSize());
+            return result;
+        };
+        const auto isNote = [] (const juce::MidiMessage& m) { return m.isNoteOnOrOff(); };
+        const auto isTransport = [] (const juce::MidiMessage& m) { return m.getRawData()[0] == 0xFC || m.getRawData()[0] == 0xF2 || m.getRawData()[0] == 0xFB; };
+        const auto isController = [] (const juce::MidiMessage& m) { return m.isController(); };
+        EXPECT_TRUE (waitUntil ([&] { return received (isNote).size() >= 4 && received (isTransport).size() >= 5; }));
+        juce::Thread::sleep (60); // for any release twice
+
+        EXPECT_EQ (received (isNote), (std::vector<std::vector<int>> { { 0x90, 60, 100 }, { 0x90, 67, 100 }, { 0x80, 60, 0 }, { 0x80, 67, 0 } }));
+        const auto transport = received (isTransport);
+        ASSERT_EQ (transport.size(), 5u);
+        EXPECT_EQ (transport[2], std::vector<int> { 0xFC });
+        EXPECT_EQ (transport[3][0], 0xF2);
+        EXPECT_EQ (transport[4], std::vector<int> { 0xFB });
+        EXPECT_TRUE (received (isController).empty());
+
+        plugin->setPlayHead (nullptr);
+        plugin.reset();
+    }
+}
+
 namespace
 {
 juce::MemoryBlock withChunk (const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk)

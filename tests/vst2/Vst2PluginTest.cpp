@@ -637,3 +637,51 @@ TEST_F (Vst2Plugin, TheEditorOpensInsideTheHostsWindow)
     dispatch (effEditClose);
     EXPECT_EQ (static_cast<JuceVSTWrapper*> (effect->object)->getEditorComponent(), nullptr);
 }
+
+TEST_F (Vst2WithSynth, NotesHeldWhenTheHostBypassesThePlugInAreReleasedOnTheSynthesizer)
+{
+    const auto send = [&] (std::initializer_list<std::pair<int, int>> notes) {
+        std::vector<VstMidiEvent> midi (notes.size());
+        struct
+        {
+            std::int32_t numEvents;
+            intptr_t reserved;
+            VstEvent* events[4];
+        } list { (std::int32_t) midi.size(), 0, {} };
+        size_t i = 0;
+        for (const auto& [status, note] : notes)
+        {
+            midi[i].type = kVstMidiType;
+            midi[i].byteSize = sizeof (VstMidiEvent);
+            midi[i].midiData[0] = (char) status;
+            midi[i].midiData[1] = (char) note;
+            midi[i].midiData[2] = (char) (status == 0x90 ? 100 : 0);
+            list.events[i] = reinterpret_cast<VstEvent*> (&midi[i]);
+            ++i;
+        }
+        effect->dispatcher (effect, effProcessEvents, 0, 0, &list, 0.0f);
+        processBlock();
+    };
+
+    // Two keys held, then bypass; the DAW's releases come while bypassed.
+    send ({ { 0x90, 60 }, { 0x90, 67 } });
+    EXPECT_EQ (effect->dispatcher (effect, effSetBypass, 0, 1, nullptr, 0.0f), 1);
+    send ({ { 0x80, 60 }, { 0x80, 67 } });
+    EXPECT_EQ (effect->dispatcher (effect, effSetBypass, 0, 0, nullptr, 0.0f), 1);
+    processBlock();
+
+    std::vector<std::vector<int>> notes;
+    EXPECT_TRUE (waitUntil ([&] {
+        notes.clear();
+        for (const auto& m : synth.getReceived())
+            if (m.isNoteOnOrOff())
+                notes.push_back ({ m.isNoteOn() ? 1 : 0, m.getNoteNumber() });
+        return notes.size() >= 4;
+    }));
+    juce::Thread::sleep (20); // for any release twice
+    notes.clear();
+    for (const auto& m : synth.getReceived())
+        if (m.isNoteOnOrOff())
+            notes.push_back ({ m.isNoteOn() ? 1 : 0, m.getNoteNumber() });
+    EXPECT_EQ (notes, (std::vector<std::vector<int>> { { 1, 60 }, { 1, 67 }, { 0, 60 }, { 0, 67 } }));
+}
