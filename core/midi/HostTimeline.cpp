@@ -53,10 +53,3 @@ double HostTimeline::dueAfterAll (double nowMs, double delayMs) noexcept
     lastDue = std::max (lastDue, nowMs + delayMs);
     return lastDue;
 }
-
-void HostTimeline::reset() noexcept
-{
-    blockEnd = kNone;
-    windowStart = kNone;
-    windowLead = excessLead = 0.0;
-}

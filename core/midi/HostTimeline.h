@@ -33,9 +33,6 @@ public:
     // with this delay: at the end of the timeline, or with the delay from now.
     double dueAfterAll (double nowMs, double delayMs) noexcept;
 
-    // Forgets the blocks so far: the next one starts afresh.
-    void reset() noexcept;
-
     double getBlockStart() const noexcept { return blockStart; }
 
 private:

@@ -128,8 +128,7 @@ juce::uint8 statusByte (juce::uint8 type, int channel)
 void MIDI_PORTS_Control::sendChannelMessage (juce::uint8 type, int channel, int data1, int data2, int size)
 {
     const juce::uint8 bytes[] = { statusByte (type, channel), (juce::uint8) (data1 & 0x7F), (juce::uint8) (data2 & 0x7F) };
-    if (outputOpen && sendQueue.push (bytes, size))
-        sent.mark();
+    marked (outputOpen && sendQueue.push (bytes, size));
 }
 
 void MIDI_PORTS_Control::sendProgramChange (int channel, int program)
@@ -174,35 +173,34 @@ void MIDI_PORTS_Control::sendPolyPressure (int channel, int note, int value)
         sendChannelMessage (0xA0, channel, note, value, 3);
 }
 
+bool MIDI_PORTS_Control::marked (bool handedOver) noexcept
+{
+    if (handedOver)
+        sent.mark();
+    return handedOver;
+}
+
 bool MIDI_PORTS_Control::sendInHostBlock (const juce::uint8* bytes, int size, int samplePosition)
 {
-    if (! outputOpen || ! sendQueue.pushInBlock (bytes, size, samplePosition))
-        return false;
-
-    sent.mark();
-    return true;
+    return marked (outputOpen && sendQueue.pushInBlock (bytes, size, samplePosition));
 }
 
 bool MIDI_PORTS_Control::sendNrpn (int channel, int number, int value, bool whole)
 {
-    return outputOpen && sendQueue.setNrpn (channel, number, value, whole) && (sent.mark(), true);
+    return marked (outputOpen && sendQueue.setNrpn (channel, number, value, whole));
 }
 
 bool MIDI_PORTS_Control::sendHostNrpn (int channel, int number, int value, double delayMs)
 {
-    return outputOpen && sendQueue.setHostNrpn (channel, number, value, delayMs) && (sent.mark(), true);
+    return marked (outputOpen && sendQueue.setHostNrpn (channel, number, value, delayMs));
 }
 
 bool MIDI_PORTS_Control::sendHostController (const juce::uint8* bytes, int size, double delayMs)
 {
-    return outputOpen && sendQueue.setHostController (bytes, size, delayMs) && (sent.mark(), true);
+    return marked (outputOpen && sendQueue.setHostController (bytes, size, delayMs));
 }
 
 bool MIDI_PORTS_Control::sendSysEx (const juce::uint8* bytes, int size, bool stored)
 {
-    if (! outputOpen || size <= 0 || ! sendQueue.push (bytes, size, stored))
-        return false;
-
-    sent.mark();
-    return true;
+    return marked (outputOpen && size > 0 && sendQueue.push (bytes, size, stored));
 }

@@ -93,6 +93,8 @@ public:
 
 private:
     void sendChannelMessage (juce::uint8 type, int channel, int data1, int data2, int size);
+    // Every message handed over lights the MIDI-out activity.
+    bool marked (bool handedOver) noexcept;
 
     std::shared_ptr<MidiDeviceLayer> layer;
     ActivityMark& sent;
