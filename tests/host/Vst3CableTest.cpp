@@ -78,7 +78,8 @@ TEST (Vst3Cable, AutomationBeyondTheCableLosesNoNoteTickOrFinalValue)
         constexpr int kBlocks = 282, kNoteEvery = 19, kNoteLength = 9;
         juce::AudioBuffer<float> audio (1, kBlock);
         juce::MidiBuffer midi;
-        std::vector<double> noteOnDue;
+        std::vector<int> noteBlocks;
+        std::vector<double> blockEnds;
         const auto start = juce::Time::getMillisecondCounterHiRes();
         for (int block = 0; block < kBlocks; ++block)
         {
@@ -89,11 +90,12 @@ TEST (Vst3Cable, AutomationBeyondTheCableLosesNoNoteTickOrFinalValue)
             if (block % kNoteEvery == 0 && block + kNoteLength < kBlocks)
             {
                 midi.addEvent (juce::MidiMessage::noteOn (1, 48 + (block / kNoteEvery) % 24, (juce::uint8) 100), 0);
-                noteOnDue.push_back (juce::Time::getMillisecondCounterHiRes() + c.delayMs);
+                noteBlocks.push_back (block);
             }
             if (block % kNoteEvery == kNoteLength)
                 midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (block / kNoteEvery) % 24), 0);
             plugin->processBlock (audio, midi);
+            blockEnds.push_back (juce::Time::getMillisecondCounterHiRes());
             head.advance (kBlock);
 
             const double due = start + (block + 1) * kBlock * 1000.0 / kRate;
@@ -110,10 +112,10 @@ TEST (Vst3Cable, AutomationBeyondTheCableLosesNoNoteTickOrFinalValue)
         const auto isOff = [] (const juce::MidiMessage& m) { return m.isNoteOff(); };
         const auto isTick = [] (const juce::MidiMessage& m) { return m.getRawDataSize() == 1 && m.getRawData()[0] == 0xF8; };
         const size_t ticks = c.clock ? (size_t) std::ceil (kBlocks * kBlock / 1000.0) : 0;
-        EXPECT_TRUE (waitUntil ([&] { return count (isOn) == noteOnDue.size() && count (isOff) == noteOnDue.size() && count (isTick) == ticks; }, 10000))
+        EXPECT_TRUE (waitUntil ([&] { return count (isOn) == noteBlocks.size() && count (isOff) == noteBlocks.size() && count (isTick) == ticks; }, 10000))
             << count (isOn) << " note-ons, " << count (isOff) << " note-offs and " << count (isTick) << " ticks arrived";
         juce::Thread::sleep (50);
-        EXPECT_EQ (count (isOn), noteOnDue.size());
+        EXPECT_EQ (count (isOn), noteBlocks.size());
         EXPECT_EQ (count (isTick), ticks);
 
         // Each parameter ends at its last value, and no value landed on
@@ -129,10 +131,16 @@ TEST (Vst3Cable, AutomationBeyondTheCableLosesNoNoteTickOrFinalValue)
         EXPECT_EQ (unchanged, before) << "a value reached another parameter";
 
         // The notes keep up with the song: most within 100 ms of their time.
+        // A block's time is when the plug-in saw it, at the latest when the
+        // host's call returned, plus the MIDI delay; or, for a block the host
+        // ran right after the one before, where that one ended.
+        std::vector<double> blockTimes;
+        for (const auto end : blockEnds)
+            blockTimes.push_back (blockTimes.empty() ? end + c.delayMs : juce::jmax (end + c.delayMs, blockTimes.back() + kBlock * 1000.0 / kRate));
         std::vector<double> lag;
         for (const auto& m : rig.toSynth.getReceived())
-            if (m.isNoteOn() && lag.size() < noteOnDue.size())
-                lag.push_back (m.getTimeStamp() - noteOnDue[lag.size()]);
+            if (m.isNoteOn() && lag.size() < noteBlocks.size())
+                lag.push_back (m.getTimeStamp() - blockTimes[(size_t) noteBlocks[lag.size()]]);
         ASSERT_FALSE (lag.empty());
         std::sort (lag.begin(), lag.end());
         EXPECT_LE (lag[lag.size() / 2], 100.0) << "median note lag (ms)";
