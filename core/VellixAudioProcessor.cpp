@@ -12,14 +12,6 @@ constexpr int kDesignHeight = 700;
 constexpr int kSmallWidth = 975;
 constexpr int kSmallHeight = 595;
 
-int mainDisplayUsableWidth()
-{
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        return display->userArea.getWidth();
-
-    return 0;
-}
-
 juce::AudioPlayHead::CurrentPositionInfo defaultPosition()
 {
     juce::AudioPlayHead::CurrentPositionInfo info;
@@ -48,10 +40,6 @@ VellixAudioProcessor::VellixAudioProcessor()
     hub.setVst2Form (isVst2());
 
     clockBuffer.ensureSize (8192);
-
-    const auto size = chooseEditorSize (mainDisplayUsableWidth());
-    editorWidth = size.x;
-    editorHeight = size.y;
 
     setLatencySamples (0);
 
