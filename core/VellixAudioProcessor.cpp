@@ -170,16 +170,7 @@ void VellixAudioProcessor::setCurrentProgram (int index)
 
 const juce::String VellixAudioProcessor::getProgramName (int index)
 {
-    if (! juce::isPositiveAndBelow (index, Bank_Program::kNumPrograms))
-        return {};
-
-    // Hosts ask for names from any thread; the string is built outside the lock.
-    ProgramImage::Block image;
-    {
-        const juce::SpinLock::ScopedLockType sl (hub.getImageLock());
-        image = hostBank->getProgramBlock (index);
-    }
-    return ProgramImage::readName (ByteArray (image.data(), ProgramImage::kSize), ProgramImage::kNameOffset);
+    return hub.getProgramName (*hostBank, index);
 }
 
 void VellixAudioProcessor::changeProgramName (int index, const juce::String& newName)

@@ -151,6 +151,9 @@ public:
     // A copy of a slot, or of a whole hardware bank, taken under the image
     // lock; nothing for a bank or slot that we do not have.
     std::optional<ProgramImage::Block> getProgramImage (int bank, int program) const;
+    // A slot's name from a copy taken under the image lock, since hosts ask
+    // for names from any thread; empty for a slot that we do not have.
+    juce::String getProgramName (const Bank_Program& bank, int program) const;
     std::unique_ptr<Bank_Program> copyBank (int bank) const;
     // Changes a hardware bank as a whole: a copy is changed outside the image
     // lock and put back under it, then event 39.
