@@ -305,6 +305,7 @@ private:
     // The four controllers of an incoming NRPN; false for any other.
     bool takeNrpnController (int controller, int value);
     void completeNrpn();
+    void publishMidiDelays() noexcept;
     void handleIncomingMidiMessageVst2 (const juce::MidiMessage& message);
     void forwardToHost (const juce::uint8* data, int size);
     void assembleSysEx (const juce::uint8* data, int size);
@@ -367,9 +368,12 @@ private:
     ParDes parDes;
     KwsResor keyImages;
 
-    // Host or message thread; read on the audio thread.
+    // Host or message thread. The audio thread reads only delaysInForce: each
+    // entry's delay with the mode applied, published as one word, so that no
+    // block takes a mode and a table that disagree.
     std::array<int, kNumMidiDelays> midiDelayTable {};
     int delayMode = 0;
+    std::array<std::atomic<int>, kNumMidiDelays> delaysInForce {};
     std::atomic<int> sampleRateIndex { 0 };
 
     // Written by the processor (host or audio thread); read on any thread.
