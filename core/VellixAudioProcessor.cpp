@@ -12,14 +12,6 @@ constexpr int kDesignHeight = 700;
 constexpr int kSmallWidth = 975;
 constexpr int kSmallHeight = 595;
 
-int mainDisplayUsableWidth()
-{
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        return display->userArea.getWidth();
-
-    return 0;
-}
-
 // A rate a host could mean, as a whole number, or 0 for none (NaN, infinities
 // and the like count as absent).
 int usableRate (double sampleRate)
@@ -55,10 +47,6 @@ VellixAudioProcessor::VellixAudioProcessor()
     hub.setVst2Form (isVst2());
 
     clockBuffer.ensureSize (8192);
-
-    const auto size = chooseEditorSize (mainDisplayUsableWidth());
-    editorWidth = size.x;
-    editorHeight = size.y;
 
     setLatencySamples (0);
 
@@ -224,16 +212,7 @@ void VellixAudioProcessor::setCurrentProgram (int index)
 
 const juce::String VellixAudioProcessor::getProgramName (int index)
 {
-    if (! juce::isPositiveAndBelow (index, Bank_Program::kNumPrograms))
-        return {};
-
-    // Hosts ask for names from any thread; the string is built outside the lock.
-    ProgramImage::Block image;
-    {
-        const juce::SpinLock::ScopedLockType sl (hub.getImageLock());
-        image = hostBank->getProgramBlock (index);
-    }
-    return ProgramImage::readName (ByteArray (image.data(), ProgramImage::kSize), ProgramImage::kNameOffset);
+    return hub.getProgramName (*hostBank, index);
 }
 
 void VellixAudioProcessor::changeProgramName (int index, const juce::String& newName)

@@ -127,7 +127,9 @@ private:
     bool renderClock (const juce::AudioPlayHead::CurrentPositionInfo& position, int numSamples);
     void tellHostTheEditBufferChanged();
 
-    int editorWidth = 0, editorHeight = 0; // message thread
+    // Message thread: none (0) until the first editor opens, then the size
+    // the musician left it at.
+    int editorWidth = 0, editorHeight = 0;
     // Before the hub: it goes after the hub has closed the MIDI input that
     // writes its edit buffer. Its images change under the hub's image lock.
     std::unique_ptr<Bank_Program> hostBank;

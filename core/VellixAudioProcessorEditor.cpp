@@ -4,6 +4,17 @@
 #include "editor/EditorLook.h"
 #include "editor/MainComp.h"
 
+namespace
+{
+int mainDisplayUsableWidth()
+{
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->userArea.getWidth();
+
+    return 0;
+}
+} // namespace
+
 VellixAudioProcessorEditor::VellixAudioProcessorEditor (VellixAudioProcessor& p)
     : AudioProcessorEditor (p), vellixProcessor (p)
 {
@@ -18,6 +29,14 @@ VellixAudioProcessorEditor::VellixAudioProcessorEditor (VellixAudioProcessor& p)
     // The host's resize requests go through the same limits as the corner.
     setConstrainer (&sizeLimits);
     setResizable (true, false);
+
+    // The first editor chooses for the display it opens on; the desktop is
+    // the message thread's, and hosts build processors on threads of their own.
+    if (vellixProcessor.getEditorWidth() <= 0)
+    {
+        const auto size = VellixAudioProcessor::chooseEditorSize (mainDisplayUsableWidth());
+        vellixProcessor.setEditorSize (size.x, size.y);
+    }
 
     setSize (vellixProcessor.getEditorWidth(), vellixProcessor.getEditorHeight());
 }

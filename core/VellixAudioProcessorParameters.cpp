@@ -87,7 +87,7 @@ const juce::String VellixAudioProcessor::getParameterText (int index)
     if (index == kProgram)
     {
         const int program = getControllerValue (kProgram);
-        const auto name = validBank ? hub.getBank (bank)->getProgramName (program) : juce::String();
+        const auto name = validBank ? hub.getProgramName (*hub.getBank (bank), program) : juce::String();
         return bankText + ":" + juce::String (program + 1).paddedLeft ('0', 3) + " " + name;
     }
 

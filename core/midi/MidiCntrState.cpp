@@ -134,6 +134,19 @@ std::optional<Block> MidiCntrState::getProgramImage (int bank, int program) cons
     return source->getProgramBlock (program);
 }
 
+juce::String MidiCntrState::getProgramName (const Bank_Program& bank, int program) const
+{
+    if (! juce::isPositiveAndBelow (program, Bank_Program::kNumPrograms))
+        return {};
+
+    Block image;
+    {
+        const juce::SpinLock::ScopedLockType sl (imageLock);
+        image = bank.getProgramBlock (program);
+    }
+    return readName (toArray (image), kNameOffset);
+}
+
 std::unique_ptr<Bank_Program> MidiCntrState::copyBank (int bank) const
 {
     auto* source = getBank (bank);

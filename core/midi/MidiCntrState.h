@@ -151,6 +151,9 @@ public:
     // A copy of a slot, or of a whole hardware bank, taken under the image
     // lock; nothing for a bank or slot that we do not have.
     std::optional<ProgramImage::Block> getProgramImage (int bank, int program) const;
+    // A slot's name from a copy taken under the image lock, since hosts ask
+    // for names from any thread; empty for a slot that we do not have.
+    juce::String getProgramName (const Bank_Program& bank, int program) const;
     std::unique_ptr<Bank_Program> copyBank (int bank) const;
     // Changes a hardware bank as a whole: a copy is changed outside the image
     // lock and put back under it, then event 39.
@@ -307,6 +310,7 @@ private:
     // The four controllers of an incoming NRPN; false for any other.
     bool takeNrpnController (int controller, int value);
     void completeNrpn();
+    void publishMidiDelays() noexcept;
     void handleIncomingMidiMessageVst2 (const juce::MidiMessage& message);
     void forwardToHost (const juce::uint8* data, int size);
     void assembleSysEx (const juce::uint8* data, int size);
@@ -369,9 +373,12 @@ private:
     ParDes parDes;
     KwsResor keyImages;
 
-    // Host or message thread; read on the audio thread.
+    // Host or message thread. The audio thread reads only delaysInForce: each
+    // entry's delay with the mode applied, published as one word, so that no
+    // block takes a mode and a table that disagree.
     std::array<int, kNumMidiDelays> midiDelayTable {};
     int delayMode = 0;
+    std::array<std::atomic<int>, kNumMidiDelays> delaysInForce {};
     std::atomic<int> sampleRateIndex { 0 };
 
     // Written by the processor (host or audio thread); read on any thread.

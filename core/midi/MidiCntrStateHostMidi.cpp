@@ -176,5 +176,5 @@ int MidiCntrState::sampleRateIndexFor (int rate) noexcept
 
 int MidiCntrState::getMidiDelayInForce() const noexcept
 {
-    return delayMode < 100 ? midiDelayTable[(size_t) sampleRateIndex.load()] : 0;
+    return delaysInForce[(size_t) sampleRateIndex.load()].load();
 }

@@ -17,6 +17,13 @@ void MidiCntrState::setMidiDelays (int mode, const juce::Array<int>& table)
         settingsList.set (kSlotDelayFirst + i, juce::String (midiDelayTable[(size_t) i]));
     settingsList.set (kSlotDelayMode, juce::String (mode));
     settingsList.set (kSlotDelaySeventh, juce::String (midiDelayTable[6]));
+    publishMidiDelays();
+}
+
+void MidiCntrState::publishMidiDelays() noexcept
+{
+    for (size_t i = 0; i < delaysInForce.size(); ++i)
+        delaysInForce[i] = delayMode < 100 ? midiDelayTable[i] : 0;
 }
 
 void MidiCntrState::loadMidiDelays()
@@ -35,6 +42,7 @@ void MidiCntrState::loadMidiDelays()
     midiDelayTable[6] = settingsList[kSlotDelaySeventh].getIntValue();
 
     delayMode = 0;
+    publishMidiDelays();
 }
 
 //==============================================================================

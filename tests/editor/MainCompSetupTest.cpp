@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 using namespace widgetharness;
 using PortMenu = MIDI_Setup::PortMenu;
 
@@ -162,6 +166,46 @@ TEST_F (SetupEditor, TheLatencySliderDelaysTheNextParameterChange)
     EXPECT_EQ (hub().getSettings()[kSlotDelayFirst], "300");
     EXPECT_EQ (hub().getMidiDelayInForce(), 300);
     EXPECT_GE (nextChangeTakes(), 295.0);
+}
+
+TEST_F (SetupEditor, TheLatencySliderMovesWhileTheHostPlaysThrough)
+{
+    // The host plays a note in every block on its audio thread while the
+    // slider is dragged down to nothing on the message thread.
+    view.main->handleMidiSetupEvent (kSetupHostToSynthThru, 1);
+    processor->prepareToPlay (44100.0, 256);
+
+    std::atomic<bool> dragging { true };
+    std::atomic<int> notesPlayed { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (1, 256);
+        while (dragging)
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60), 128);
+            processor->processBlock (buffer, midi);
+            ++notesPlayed;
+            juce::Thread::sleep (1);
+        }
+    });
+
+    auto& slider = view.setup().getLatencyPanel().getSlider();
+    for (int ms = 100; ms >= 0; ms -= 2)
+    {
+        slider.setValueAndNotify (ms);
+        view.deliverSetupMessages();
+        juce::Thread::sleep (1);
+    }
+    dragging = false;
+    audio.join();
+
+    EXPECT_EQ (hub().getMidiDelayInForce(), 0);
+    const auto notesReceived = [&] {
+        const auto received = toSynth.getReceived();
+        return (int) std::count_if (received.begin(), received.end(), [] (const auto& m) { return m.isNoteOn(); });
+    };
+    EXPECT_TRUE (waitUntil ([&] { return notesReceived() == notesPlayed; })) << notesReceived() << " of " << notesPlayed;
 }
 
 TEST_F (SetupEditor, TwoReportsBeforeTheMessageThreadRunsBothTakeEffect)

@@ -131,9 +131,12 @@ struct ModuleWiredToSynth
         folder.deleteRecursively();
     }
 
+    // The module stays loaded after the seam is set, so that the instances
+    // made next find the layer: a module with no unique symbols (clang's,
+    // as in the sanitizer builds) would otherwise go at dlclose.
     static void useLayer (std::shared_ptr<MidiDeviceLayer>* chosen)
     {
-        void* module = dlopen (moduleBinary().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        void* module = dlopen (moduleBinary().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_NE (module, nullptr);
         using UseFn = void (*) (std::shared_ptr<MidiDeviceLayer>*);
         auto use = reinterpret_cast<UseFn> (dlsym (module, "brindlemarkUseMidiDeviceLayer"));
