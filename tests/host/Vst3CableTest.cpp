@@ -1,4 +1,5 @@
 #include "host/LoadedModule.h"
+#include "support/HostPacing.h"
 #include "support/TestPlayHead.h"
 
 #include "core/VellixAudioProcessor.h"
@@ -97,10 +98,7 @@ TEST (Vst3Cable, AutomationBeyondTheCableLosesNoNoteTickOrFinalValue)
             plugin->processBlock (audio, midi);
             blockEnds.push_back (juce::Time::getMillisecondCounterHiRes());
             head.advance (kBlock);
-
-            const double due = start + (block + 1) * kBlock * 1000.0 / kRate;
-            while (juce::Time::getMillisecondCounterHiRes() < due)
-                juce::Thread::sleep (1);
+            waitForBlocksPlayed (start, block + 1, kBlock, kRate);
         }
 
         // Every note arrives with its note-off, and every tick of the 1.5 s.
@@ -130,13 +128,9 @@ TEST (Vst3Cable, AutomationBeyondTheCableLosesNoNoteTickOrFinalValue)
             unchanged[(size_t) p] = before[(size_t) p];
         EXPECT_EQ (unchanged, before) << "a value reached another parameter";
 
-        // The notes keep up with the song: most within 100 ms of their time.
-        // A block's time is when the plug-in saw it, at the latest when the
-        // host's call returned, plus the MIDI delay; or, for a block the host
-        // ran right after the one before, where that one ended.
-        std::vector<double> blockTimes;
-        for (const auto end : blockEnds)
-            blockTimes.push_back (blockTimes.empty() ? end + c.delayMs : juce::jmax (end + c.delayMs, blockTimes.back() + kBlock * 1000.0 / kRate));
+        // The notes keep up with the song: most within 100 ms of their
+        // block's start on the output, at the latest.
+        const auto blockTimes = blockStartsOnTheOutput (blockEnds, c.delayMs, kBlock, kRate);
         std::vector<double> lag;
         for (const auto& m : rig.toSynth.getReceived())
             if (m.isNoteOn() && lag.size() < noteBlocks.size())

@@ -1,4 +1,5 @@
 #include "host/LoadedModule.h"
+#include "support/HostPacing.h"
 #include "support/TestPlayHead.h"
 
 #include "core/VellixAudioProcessor.h"
@@ -298,9 +299,7 @@ TEST (Vst3Host, ThePlayingTransportDrivesTheSynthesizersClock)
         plugin->processBlock (audio, midi);
         blockEnds.push_back (juce::Time::getMillisecondCounterHiRes());
         head.advance (kBlock);
-        const double due = start + (block + 1) * kBlock * 1000.0 / kRate;
-        while (juce::Time::getMillisecondCounterHiRes() < due)
-            juce::Thread::sleep (1);
+        waitForBlocksPlayed (start, block + 1, kBlock, kRate);
     }
 
     // Each block renders its own part of the song: block b plays samples
@@ -338,10 +337,7 @@ TEST (Vst3Host, ThePlayingTransportDrivesTheSynthesizersClock)
     // the host's call and its return, so each tick's time has a bound on
     // either side.
     const auto schedule = [&] (const std::vector<double>& seen) {
-        std::vector<double> blockTimes;
-        for (size_t b = 0; b < seen.size(); ++b)
-            blockTimes.push_back (b == 0 ? seen[b] + kDelayMs : juce::jmax (seen[b] + kDelayMs, blockTimes.back() + kBlock * 1000.0 / kRate));
-
+        const auto blockTimes = blockStartsOnTheOutput (seen, kDelayMs, kBlock, kRate);
         std::vector<double> times;
         for (size_t k = 0; k < ticksPlayed; ++k)
         {

@@ -1,3 +1,4 @@
+#include "support/HostPacing.h"
 #include "support/SynthRig.h"
 
 #include <gtest/gtest.h>
@@ -198,9 +199,7 @@ TEST_F (HostMidi, ATransmitWhileTheDawPlaysKeepsTheSilenceAfterEachDumpAndLosesN
         if (block < kBlocks - 1)
             midi.addEvent (juce::MidiMessage::noteOn (1, 40 + block % 48, (juce::uint8) 90), 100);
         processor->processBlock (audio, midi);
-
-        while (juce::Time::getMillisecondCounterHiRes() < start + (block + 1) * 256 / 48.0)
-            juce::Thread::sleep (1);
+        waitForBlocksPlayed (start, block + 1, 256, 48000.0);
     }
     hub().endTransfer();
 
