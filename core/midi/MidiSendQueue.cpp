@@ -261,15 +261,21 @@ bool MidiSendQueue::setHostController (const juce::uint8* data, int size, double
     return key >= 0 && setLatest (key, Kind::latestController, data, size, juce::jmax (0.0, delayMs));
 }
 
-bool MidiSendQueue::setLatest (int key, Kind kind, const juce::uint8* data, int size, double hostDelayMs) noexcept
+MidiSendQueue::Slot MidiSendQueue::slotOf (Kind kind, const juce::uint8* data, int size) noexcept
 {
     Slot value;
-    if (size > (int) value.bytes.size())
+    value.size = (juce::uint8) juce::jmin (size, (int) value.bytes.size());
+    std::copy (data, data + value.size, value.bytes.begin());
+    value.whole = kind == Kind::latestNrpn && value.size == 6 && data[5] != 0;
+    return value;
+}
+
+bool MidiSendQueue::setLatest (int key, Kind kind, const juce::uint8* data, int size, double hostDelayMs) noexcept
+{
+    if (size > (int) Slot().bytes.size())
         return false;
 
-    value.size = (juce::uint8) size;
-    std::copy (data, data + size, value.bytes.begin());
-    value.whole = kind == Kind::latestNrpn && data[5] != 0;
+    const auto value = slotOf (kind, data, size);
     const bool fromHost = hostDelayMs >= 0.0;
 
     bool set = false, wakeThread = false;
@@ -365,12 +371,9 @@ void MidiSendQueue::moveDueLatest (double time)
     while (timeline.peek (front) && front.due <= time && (front.kind == (juce::uint8) Kind::latestNrpn || front.kind == (juce::uint8) Kind::latestController))
     {
         timeline.pop (scratch.data());
-        const int key = front.kind == (juce::uint8) Kind::latestNrpn ? (scratch[1] << 7) | scratch[2] : controllerKey (scratch.data(), front.size);
-
-        Slot value;
-        value.size = (juce::uint8) juce::jmin (front.size, (int) value.bytes.size());
-        std::copy (scratch.begin(), scratch.begin() + value.size, value.bytes.begin());
-        value.whole = front.kind == (juce::uint8) Kind::latestNrpn && scratch[5] != 0;
+        const auto kind = (Kind) front.kind;
+        const int key = kind == Kind::latestNrpn ? (scratch[1] << 7) | scratch[2] : controllerKey (scratch.data(), front.size);
+        const auto value = slotOf (kind, scratch.data(), front.size);
 
         const juce::SpinLock::ScopedLockType sl (ringLock);
         setSlot (key, value);

@@ -128,6 +128,8 @@ private:
         std::array<juce::uint8, 6> bytes {};
     };
     static int controllerKey (const juce::uint8* data, int size) noexcept;
+    // A record's bytes as its slot holds them.
+    static Slot slotOf (Kind kind, const juce::uint8* data, int size) noexcept;
 
     class DeliveryThread;
     // Sends what it may now and gives the time it may send more
