@@ -50,6 +50,6 @@ double HostTimeline::dueOf (int samplePosition) noexcept
 
 double HostTimeline::dueAfterAll (double nowMs, double delayMs) noexcept
 {
-    lastDue = std::max (lastDue, nowMs + delayMs);
+    lastDue = std::max ({ lastDue, blockEnd, nowMs + delayMs });
     return lastDue;
 }

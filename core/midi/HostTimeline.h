@@ -30,7 +30,9 @@ public:
     double dueOf (int samplePosition) noexcept;
 
     // When a message after everything placed so far leaves, seen at nowMs
-    // with this delay: at the end of the timeline, or with the delay from now.
+    // with this delay: at the end of the timeline (the block in hand
+    // included: a host's parameter comes between blocks), or with the delay
+    // from now.
     double dueAfterAll (double nowMs, double delayMs) noexcept;
 
     double getBlockStart() const noexcept { return blockStart; }

@@ -44,7 +44,7 @@ TEST (HostTimeline, NothingLeavesBeforeWhatWasPlacedEarlier)
     // seen at the same moment: its first message still follows.
     const double last = placeAndDue (timeline, 1000.0, kBlock - 1, 50.0);
     EXPECT_DOUBLE_EQ (placeAndDue (timeline, 1000.0, 0, 0.0), last);
-    EXPECT_DOUBLE_EQ (timeline.dueAfterAll (1000.0, 0.0), last);
+    EXPECT_DOUBLE_EQ (timeline.dueAfterAll (1000.0, 0.0), last + kBlockMs) << "after the block in hand";
     EXPECT_DOUBLE_EQ (timeline.dueAfterAll (1100.0, 5.0), 1105.0);
 }
 
