@@ -160,7 +160,7 @@ double MidiSendQueue::ownDue (Change change) noexcept
     // In the order sent, whatever thread reads the clock first; and after the
     // host's changes made before, when they wait out the MIDI delay: a value
     // after the program changes and dumps, anything larger after everything.
-    const auto after = change == Change::more ? hostChangesDue : change == Change::value ? hostBigChangesDue : 0.0;
+    const auto after = change == Change::more ? onOutput (hostChangesDue) : change == Change::value ? onOutput (hostBigChangesDue) : 0.0;
     lastImmediateDue = juce::jmax (now(), lastImmediateDue, after);
     return lastImmediateDue;
 }
@@ -214,6 +214,7 @@ void MidiSendQueue::beginBlock (int numSamples, double sampleRate, double delayM
 {
     const juce::SpinLock::ScopedLockType tl (timelineLock);
     hostTimeline.beginBlock (now(), delayMs, numSamples, sampleRate);
+    hostMovedEarlier.store (hostTimeline.getMovedEarlier(), std::memory_order_relaxed);
 }
 
 bool MidiSendQueue::pushHostRecord (double due, Kind kind, const juce::uint8* data, int size) noexcept
@@ -224,7 +225,7 @@ bool MidiSendQueue::pushHostRecord (double due, Kind kind, const juce::uint8* da
     {
         const juce::SpinLock::ScopedLockType sl (ringLock);
         pushed = pushRecord (timeline, due, kind, data, size, letsGo);
-        wakeThread = pushed && wakeFor (due);
+        wakeThread = pushed && wakeFor (onOutput (due));
     }
     if (pushed)
         hostNotes.follow (data, size);
@@ -270,7 +271,7 @@ void MidiSendQueue::releaseHost (double delayMs, bool stopClock) noexcept
         const auto release = [this, due, &wakeThread] (const juce::uint8* data, int size) {
             const juce::SpinLock::ScopedLockType sl (ringLock);
             if (pushRecord (timeline, due, Kind::message, data, size, true))
-                wakeThread = wakeFor (due) || wakeThread;
+                wakeThread = wakeFor (onOutput (due)) || wakeThread;
         };
 
         hostNotes.releaseAll (release);
@@ -377,7 +378,7 @@ bool MidiSendQueue::setLatest (int key, Kind kind, const juce::uint8* data, int 
                 setSlot (key, value);
             }
             set = true;
-            wakeThread = wakeFor (due);
+            wakeThread = wakeFor (fromHost ? onOutput (due) : due);
         }
     }
 
@@ -416,7 +417,7 @@ void MidiSendQueue::sleepUntil (double dueMillis)
 TimedMessageRing* MidiSendQueue::nextDue (double time, TimedMessageRing::Header& front) noexcept
 {
     TimedMessageRing::Header fromHost, own;
-    const bool hostDue = timeline.peek (fromHost) && fromHost.due <= time;
+    const bool hostDue = timeline.peek (fromHost) && (fromHost.due = onOutput (fromHost.due)) <= time;
     const bool ownDue = immediate.peek (own) && own.due <= time;
     if (! hostDue && ! ownDue)
         return nullptr;
@@ -471,7 +472,7 @@ double MidiSendQueue::deliver()
     TimedMessageRing::Header front;
     auto next = WakeSignal::kNever;
     if (timeline.peek (front))
-        next = front.due;
+        next = onOutput (front.due);
     if (immediate.peek (front))
         next = juce::jmin (next, front.due);
     return next;

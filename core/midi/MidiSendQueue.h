@@ -222,6 +222,10 @@ private:
     // thread's, and the rare caller on another thread), taken before ringLock.
     juce::SpinLock timelineLock;
     HostTimeline hostTimeline;
+    // The host's times are on its timeline's clock, which a shorter delay
+    // moves: set with the timeline, read by any thread.
+    std::atomic<double> hostMovedEarlier { 0.0 };
+    double onOutput (double hostDue) const noexcept { return hostDue - hostMovedEarlier.load (std::memory_order_relaxed); }
     SoundingNotes hostNotes; // what the host's blocks sent
 
     // The delivery thread only (and stop once it is gone).
