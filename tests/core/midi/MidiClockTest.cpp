@@ -214,10 +214,10 @@ struct Sequencer
 // A host's transport played through the generator in blocks. The host counts
 // samples from where it was last placed (origin, in quarter notes) and gives
 // each block the position they come to, as most hosts do, or the position
-// its time in seconds comes to. A loop's end
-// splits the host's block there, or, for a host that wraps inside its
-// blocks, sends the rest of the block to the loop's start; playing from the
-// loop's end or past it, the host plays on.
+// its time in seconds comes to. A loop's end splits the host's block there,
+// or, for a host that wraps inside its blocks, sends the rest of the block
+// to the loop's start; playing from the loop's end or past it, the host
+// plays on.
 struct Song
 {
     Song (double tempo, int sampleRate) : bpm (tempo), rate (sampleRate) {}
@@ -250,7 +250,8 @@ struct Song
             songSample = start;
     }
 
-    // A block that says the position of the one before it again.
+    // A block that leaves the song where it was: the next block says its
+    // position again.
     void repeatPosition (int numSamples)
     {
         render (numSamples, true);
@@ -491,6 +492,13 @@ TEST (MidiClock, TheSequencerPlaysEveryClockOfTheSongWhateverTheHostDoes)
             blocks (song, 100);
         };
     };
+    const auto positionSaidTwiceIn = [&] (int size) {
+        return [&, size] (Song& song) {
+            blocks (song, 40, size);
+            song.repeatPosition (size);
+            blocks (song, 40, size);
+        };
+    };
     const auto tempoStepTo = [&] (double bpm) {
         return [&, bpm] (Song& song) {
             blocks (song, 83, 1024);
@@ -571,13 +579,8 @@ TEST (MidiClock, TheSequencerPlaysEveryClockOfTheSongWhateverTheHostDoes)
           { 0, 0 } },
 
         // False relocations.
-        { "the same position for two blocks", 140.0, 48000,
-          [&] (Song& song) {
-              blocks (song, 40);
-              song.repeatPosition (512);
-              blocks (song, 40);
-          },
-          { 0, 8 } },
+        { "the same position for two blocks", 140.0, 48000, positionSaidTwiceIn (512), { 0, 8 } },
+        { "the same position for two blocks of 2048, more than a clock", 140.0, 48000, positionSaidTwiceIn (2048), { 0, 32 } },
         { "a tempo step from 140 to 120 bpm ten samples into a block of 1024", 140.0, 44100, tempoStepTo (120.0), { 0, 34 } },
         { "control: a step of 1 bpm", 140.0, 44100, tempoStepTo (139.0), { 0, 36 } },
         { "control: jitter of 1e-9 quarter notes", 140.0, 44100,
