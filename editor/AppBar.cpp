@@ -47,15 +47,39 @@ AppBar::AppBar (MidiCntrState& h) : hub (h)
     statusLabel->setFrame (1, EditorLook::bar, EditorLook::bar);
     addAndMakeVisible (*statusLabel);
 
+    // Over the status's empty end, and inside the narrower window's bar too;
+    // boxed as the channel is, to read on the bar.
+    noticeLabel = std::make_unique<KwsLabel>();
+    noticeLabel->setBounds (738, 3, 230, 15);
+    noticeLabel->setTextStyle ({}, EditorLook::typefaceName(), 12.0f, juce::Justification::centred);
+    noticeLabel->setFrame (2, EditorLook::background, EditorLook::labelFrame);
+    noticeLabel->setTextColour (EditorLook::writeNotice);
+    addChildComponent (*noticeLabel);
+
     setSize (1024, kHeight);
 }
 
 AppBar::~AppBar()
 {
+    stopTimer();
+    noticeLabel.reset();
     statusLabel.reset();
     channelLabel.reset();
     commandButtons.clear();
     toolButton.reset();
+}
+
+void AppBar::showNotice (const juce::String& text)
+{
+    noticeLabel->setLabelText (text);
+    noticeLabel->setVisible (true);
+    startTimer (kNoticeMs);
+}
+
+void AppBar::timerCallback()
+{
+    stopTimer();
+    noticeLabel->setVisible (false);
 }
 
 void AppBar::paint (juce::Graphics& g)

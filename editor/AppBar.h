@@ -10,7 +10,8 @@ class MidiCntrState;
 // command buttons, the MIDI channel and the synthesizer's status. Its
 // coordinates are pixels, never scaled.
 class AppBar : public juce::Component,
-               public juce::ChangeBroadcaster
+               public juce::ChangeBroadcaster,
+               private juce::Timer
 {
 public:
     static constexpr int kHeight = 23;
@@ -40,11 +41,18 @@ public:
     const juce::OwnedArray<KwsBut>& getCommandButtons() const noexcept { return commandButtons; }
     KwsBut* findButton (int id) const;
 
+    // A notice beside the status, in the warning colour, for this long.
+    static constexpr int kNoticeMs = 10000;
+    void showNotice (const juce::String& text);
+    juce::String getNotice() const { return noticeLabel->isVisible() ? noticeLabel->getLabelText() : juce::String(); }
+
 private:
     MidiCntrState& hub;
     std::unique_ptr<AppSetBarBut> toolButton;
     juce::OwnedArray<KwsBut> commandButtons;
-    std::unique_ptr<KwsLabel> channelLabel, statusLabel;
+    std::unique_ptr<KwsLabel> channelLabel, statusLabel, noticeLabel;
+
+    void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppBar)
 };

@@ -63,6 +63,7 @@ MainComp::MainComp (VellixAudioProcessor& p) : look (std::make_unique<EditorLook
     if (hub.isHelpPageRequested() && ! hub.isSynthesizerFound())
         showMidiScan (! hub.isHelpPageShown());
     hub.setEditorOpen();
+    showRefusedHostSysEx();
 
     eventPump.startTimerHz (kEventPumpHz);
 }

@@ -103,6 +103,11 @@ public:
     MIDI_scan* getMidiScan() const noexcept { return midiScan.get(); }
 
     AppBar& getAppBar() noexcept { return *appBar; }
+    // A SysEx from the DAW that thru refused, shown in the bar for a while;
+    // one refused while no editor was open shows when the next one opens.
+    void showRefusedHostSysEx();
+    // A program as the transfer overlay names it: "A:1" to "C:128".
+    static juce::String programText (int bank, int program);
 
     //==============================================================================
     // The bank and write pages (MainCompBank.cpp). The bank page is built with

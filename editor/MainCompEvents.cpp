@@ -66,9 +66,17 @@ void MainComp::handleUiEvent (juce::int64 code)
             if (transferOverlay != nullptr)
             {
                 const int bank = UiEventCode::position (code) & 0xFF, program = UiEventCode::value (code) & 0xFF;
-                transferOverlay->setProgress (program, juce::String::charToString ((juce::juce_wchar) ('A' + bank)) + ":"
-                                                           + juce::String (program + 1));
+                transferOverlay->setProgress (program, programText (bank, program));
             }
+            break;
+
+        case kUiTransferStopped:
+            if (transferOverlay != nullptr)
+                transferOverlay->showStopped (programText (UiEventCode::position (code) & 0xFF, UiEventCode::value (code) & 0xFF));
+            break;
+
+        case kUiHostSysExRefused:
+            showRefusedHostSysEx();
             break;
 
         case kUiBankContentsChanged:
@@ -84,6 +92,17 @@ void MainComp::handleUiEvent (juce::int64 code)
             // The other events reach pages that are not built yet.
             break;
     }
+}
+
+juce::String MainComp::programText (int bank, int program)
+{
+    return juce::String::charToString ((juce::juce_wchar) ('A' + bank)) + ":" + juce::String (program + 1);
+}
+
+void MainComp::showRefusedHostSysEx()
+{
+    if (const int size = hub.takeRefusedHostSysEx(); size > 0)
+        appBar->showNotice ("DAW SysEx of " + juce::String (size) + " bytes not sent");
 }
 
 void MainComp::refreshAll()

@@ -8,6 +8,8 @@ constexpr int kLabelWidth = 88;
 constexpr float kLabelFontHeight = 18.0f;
 constexpr int kCancelX = 319, kCancelWidth = 60;
 constexpr float kTrackCorner = 10.0f, kLabelCorner = 5.0f;
+constexpr int kNoticeGap = 8;
+constexpr float kNoticeFontHeight = 14.0f;
 } // namespace
 
 ProgBar::ProgBar (int, int width, int height)
@@ -62,6 +64,18 @@ void ProgBar::setProgress (int newValue, const juce::String& newText)
     fill->setSize (value * kPixelsPerStep, kTrackHeight);
 }
 
+void ProgBar::showStopped (const juce::String& programText)
+{
+    notice = "Stopped: " + programText + " was not sent.";
+    repaint (noticeArea());
+}
+
+juce::Rectangle<int> ProgBar::noticeArea() const noexcept
+{
+    const auto row = label->getBounds();
+    return row.withLeft (row.getRight() + kNoticeGap).withRight (cancel->getX() - kNoticeGap);
+}
+
 void ProgBar::close()
 {
     setVisible (false);
@@ -75,6 +89,15 @@ void ProgBar::paint (juce::Graphics& g)
     g.setColour (EditorLook::overlayBox);
     g.fillRoundedRectangle (track->getBounds().toFloat(), kTrackCorner);
     g.fillRoundedRectangle (label->getBounds().toFloat(), kLabelCorner);
+
+    if (notice.isNotEmpty())
+    {
+        g.setColour (EditorLook::overlayBox);
+        g.fillRoundedRectangle (noticeArea().toFloat(), kLabelCorner);
+        g.setColour (EditorLook::writeNotice);
+        g.setFont (EditorLook::font (kNoticeFontHeight, juce::Font::bold));
+        g.drawFittedText (notice, noticeArea().reduced (kNoticeGap / 2, 0), juce::Justification::centred, 1);
+    }
 }
 
 bool ProgBar::canModalEventBeSentToComponent (const juce::Component* target)

@@ -21,6 +21,11 @@ public:
     // value is clamped to 0-127; the fill grows three pixels a step.
     void setProgress (int value, const juce::String& text);
 
+    // The transfer stopped at the program named (as the progress names it):
+    // it and those after it never left. The overlay stays until CANCEL.
+    void showStopped (const juce::String& programText);
+    const juce::String& getNotice() const noexcept { return notice; }
+
     // Hidden and out of its modal state; its owner then deletes it.
     void close();
 
@@ -40,11 +45,13 @@ public:
 
 private:
     int value = 0, minimum = 0, maximum = 127;
-    juce::String text;
+    juce::String text, notice;
     std::unique_ptr<KwsBut> cancel;
     std::unique_ptr<juce::Label> label;
     std::unique_ptr<juce::TextButton> track, fill;
     int boxX = 0, boxHeight = kBoxHeight, boxY = 0, boxWidth = kBoxWidth;
+
+    juce::Rectangle<int> noticeArea() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgBar)
 };

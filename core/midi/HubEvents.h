@@ -40,8 +40,10 @@ enum UiEventType : int
     kUiSynthOnLine = 34,
     kUiSynthOffLine = 35,
     kUiTransferProgress = 37,
+    kUiTransferStopped = 38,      // 0, bank, program: that dump never left, nor any after it
     kUiBankContentsChanged = 39,
     kUiKeyCommand = 40,
+    kUiHostSysExRefused = 41,     // 0, 0, 0: see MidiCntrState::takeRefusedHostSysEx
     kUiPitchBend = 153
 };
 

@@ -70,8 +70,10 @@ public:
     static constexpr int kTransmitOneBank = BankTransfer::kTransmitOneBank;
     static constexpr int kTransmitAllBanks = BankTransfer::kTransmitAllBanks;
     static constexpr int kNoTransfer = BankTransfer::kNoTransfer;
-    // A transmission sends while the output is open; with it closed nothing
-    // leaves and the transfer waits to be ended, as a receive with no answer does.
+    // A transmission sends while the output is open. A dump that cannot
+    // leave (the output closed, or the send queue full) stops it there, with
+    // kUiTransferStopped naming that dump; the transfer then waits to be
+    // ended, as a receive with no answer does.
     void startTransfer (int operation, int startBank);
     // Message thread. A transmission stops after the dump being handed over;
     // the answer to a request still on its way goes to its slot only.
@@ -226,6 +228,10 @@ public:
     void stopHostForwarding (bool stopClock);
     // Raw bytes: a host's SysEx must not cost the audio thread an allocation.
     static bool shouldThruHostMessage (const juce::uint8* data, int size) noexcept;
+    // The length of the longest SysEx from the host that thru could not pass
+    // on since the last call (longer than the port takes whole), 0 for none;
+    // each refusal posts kUiHostSysExRefused too. Any thread.
+    int takeRefusedHostSysEx() noexcept { return refusedHostSysEx.exchange (0); }
     // A selection it makes reaches the synthesizer at that sample of the block.
     void handleHostMessage (const juce::uint8* data, int size, int samplePosition);
 
@@ -321,6 +327,7 @@ private:
     // it needs for that.
     bool sendDump (const juce::uint8* bytes, int size, bool stored);
     void selectProgramFromHost (int bank, int program, int samplePosition);
+    void noteRefused (const juce::uint8* data, int size) noexcept;
     void applyTransferStep (const BankTransfer::Step& step, int bank, int program);
     void startTransmit (int operation, int startBank);
 
@@ -368,6 +375,7 @@ private:
     bool helpPageRequested = false;
     std::atomic<int> midiChannel { 1 }; // message thread writes; every thread that sends reads
     std::atomic<bool> clockSwitch { false }, hostToSynthThru { false }, synthToHostThru { false };
+    std::atomic<int> refusedHostSysEx { 0 }; // the audio thread raises it, the editor takes it
 
     ParameterTables parameterTables;
     ParDes parDes;

@@ -41,6 +41,20 @@ bool MidiCntrState::shouldThruHostMessage (const juce::uint8* data, int size) no
     return true;
 }
 
+void MidiCntrState::noteRefused (const juce::uint8* data, int size) noexcept
+{
+    // Cut up, it would not reach the device at all; sent on whole, the
+    // driver would drop it, and everything after it until its buffer drains.
+    if (data[0] != 0xF0 || size <= MidiSendQueue::kLongestMessage || ! ports->outputOpen)
+        return;
+
+    auto longest = refusedHostSysEx.load();
+    while (longest < size && ! refusedHostSysEx.compare_exchange_weak (longest, size))
+    {
+    }
+    postEvent (kUiHostSysExRefused, 0, 0, 0);
+}
+
 void MidiCntrState::handleHostMessage (const juce::uint8* data, int size, int samplePosition)
 {
     const int status = data[0];
@@ -128,7 +142,8 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int
         sendClockUpTo (metadata.samplePosition);
 
         if (hostToSynthThru && shouldThruHostMessage (metadata.data, metadata.numBytes))
-            ports->sendInHostBlock (metadata.data, metadata.numBytes, metadata.samplePosition);
+            if (! ports->sendInHostBlock (metadata.data, metadata.numBytes, metadata.samplePosition))
+                noteRefused (metadata.data, metadata.numBytes);
 
         handleHostMessage (metadata.data, metadata.numBytes, metadata.samplePosition);
     }

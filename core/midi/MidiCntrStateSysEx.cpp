@@ -143,10 +143,16 @@ void MidiCntrState::endTransfer()
 
 void MidiCntrState::startTransmit (int operation, int startBank)
 {
+    if (getBank (startBank) == nullptr)
+        return;
+
     // With the output closed nothing would leave: a progress bar running to
     // its end would tell of a transmission that never happened.
-    if (getBank (startBank) == nullptr || ! ports->outputOpen)
+    if (! ports->outputOpen)
+    {
+        postEvent (kUiTransferStopped, 0, startBank, 0);
         return;
+    }
 
     const int lastBank = operation == kTransmitAllBanks ? kNumHardwareBanks - 1 : startBank;
     std::vector<BankTransmitter::Dump> dumps;
@@ -171,10 +177,12 @@ void MidiCntrState::startTransmit (int operation, int startBank)
     transmitter.start (
         std::move (dumps),
         [this] (const BankTransmitter::Dump& dump) {
-            if (! ports->outputOpen)
+            if (! sendDump (dump.bytes.begin(), dump.bytes.size(), true))
+            {
+                postEvent (kUiTransferStopped, 0, dump.bank, dump.program);
                 return false;
+            }
 
-            sendDump (dump.bytes.begin(), dump.bytes.size(), true);
             postEvent (kUiTransferProgress, 0, dump.bank, dump.program);
             return true;
         },

@@ -3,8 +3,11 @@
 namespace
 {
 // Room kept in the host's ring for what lets go of the synthesizer: a
-// note-off for every note of every channel, the pedals and the stops.
+// note-off for every note of every channel, the pedals and the stops. The
+// keyboards play on one channel at a time: room for two, should it change
+// while keys are held.
 constexpr int kRoomForReleases = (16 * 128 + 64) * TimedMessageRing::spaceFor (3);
+constexpr int kRoomForOwnReleases = (2 * 128 + 16) * TimedMessageRing::spaceFor (3);
 
 bool isStop (const juce::uint8* data, int size) noexcept
 {
@@ -90,6 +93,7 @@ void MidiSendQueue::stop()
     }
     {
         const juce::SpinLock::ScopedLockType sl (ringLock);
+        ownNotes.clear();
         port = nullptr;
     }
     discardPending();
@@ -108,7 +112,7 @@ void MidiSendQueue::discardPending()
 //==============================================================================
 bool MidiSendQueue::pushRecord (TimedMessageRing& ring, double due, Kind kind, const juce::uint8* data, int size, bool keepsRoom) noexcept
 {
-    const int room = &ring == &timeline && ! keepsRoom ? kRoomForReleases : 0;
+    const int room = keepsRoom ? 0 : &ring == &timeline ? kRoomForReleases : kRoomForOwnReleases;
     if (port.load() == nullptr || ring.getFreeSpace() - TimedMessageRing::spaceFor (size) < room)
         return false;
 
@@ -151,7 +155,9 @@ bool MidiSendQueue::push (const juce::uint8* data, int size, bool stored) noexce
         const juce::SpinLock::ScopedLockType sl (ringLock);
         // In the order sent, whatever thread reads the clock first.
         const auto due = lastImmediateDue = juce::jmax (now(), lastImmediateDue);
-        pushed = pushRecord (immediate, due, stored ? Kind::stored : Kind::message, data, size, true);
+        pushed = pushRecord (immediate, due, stored ? Kind::stored : Kind::message, data, size, ownNotes.releases (data, size));
+        if (pushed)
+            ownNotes.follow (data, size);
         wakeThread = pushed && wakeFor (due);
     }
 
@@ -395,18 +401,7 @@ bool MidiSendQueue::sendNextMessage (MidiOutputPort& out, double time)
     ring.pop (scratch.data());
 
     const auto* data = scratch.data();
-    for (int offset = 0; offset < header.size; offset += kSysExPieceSize)
-    {
-        // A SysEx cut short by the output's closing is ended, so that the
-        // device listens again.
-        if (offset > 0 && thread->threadShouldExit())
-        {
-            const juce::uint8 end = 0xF7;
-            sendToPort (out, &end, 1);
-            break;
-        }
-        sendToPort (out, data + offset, juce::jmin (kSysExPieceSize, header.size - offset));
-    }
+    sendToPort (out, data, header.size);
 
     cableLeaves (time, header.size);
     if (header.kind == (juce::uint8) Kind::stored)

@@ -32,6 +32,9 @@
 // - An NRPN's four controllers leave together, with nothing between them, so
 //   the synthesizer never applies a value to another parameter; the last
 //   sequence on the cable decides what the next may leave out.
+// - Every message reaches the port whole, a SysEx from F0 to F7 in one call:
+//   the system's MIDI output makes one event of each call and drops what is
+//   not a whole message.
 // - A program dump is followed by a silence in which the synthesizer stores
 //   it; what falls due meanwhile waits and then leaves in its order.
 //
@@ -46,14 +49,16 @@ class MidiSendQueue
 public:
     static constexpr int kTimelineBytes = 256 * 1024;
     static constexpr int kImmediateBytes = 64 * 1024;
-    static constexpr int kLongestMessage = 32 * 1024; // a host's SysEx, or a dump
+    // The device's driver takes each message whole into an output buffer of
+    // 4096 bytes and drops one that does not fit, without a word; what is
+    // handed over ahead of the cable must stay well inside it. A longer SysEx
+    // from the host is refused.
+    static constexpr int kLongestMessage = 2048;
     // The Mopho's NRPN numbers all lie below this.
     static constexpr int kNumNrpnNumbers = 512;
     // How far the thread may hand messages to the port ahead of the cable:
     // a note waits at most this long behind what was handed over before it.
     static constexpr double kCableLeadMs = 10.0;
-    // A message longer than this leaves in pieces of this size.
-    static constexpr int kSysExPieceSize = 256;
     // The silence after a program dump: the synthesizer writes every program
     // it receives into its memory and takes no MIDI in meanwhile; a message
     // that arrives during the write is lost. 100 ms covers the write with
@@ -70,11 +75,10 @@ public:
     void stop();
     bool isRunning() const noexcept { return port.load() != nullptr; }
 
-    // Any thread: a message to leave now, after everything already due; one
-    // longer than a piece leaves in pieces with nothing between them. One the
-    // synthesizer stores (a program dump) is followed by kStoreQuietMs of
+    // Any thread: a message to leave now, after everything already due. One
+    // the synthesizer stores (a program dump) is followed by kStoreQuietMs of
     // silence once it has left. False when the output is not running, or the
-    // message cannot be taken.
+    // message cannot be taken; a note-off of a note this sent always can.
     bool push (const juce::uint8* data, int size, bool stored = false) noexcept;
     bool push (const juce::MidiMessage& message) noexcept { return push (message.getRawData(), message.getRawDataSize()); }
 
@@ -159,6 +163,7 @@ private:
     // delivery thread reads the rings' fronts without it.
     juce::SpinLock ringLock;
     TimedMessageRing timeline { kTimelineBytes }, immediate { kImmediateBytes };
+    SoundingNotes ownNotes; // what the plug-in's own messages sent: the keyboards
     std::array<Slot, kNumSlots> slots {};
     std::array<juce::uint16, kNumSlots> slotOrder {}; // the pending keys, first changed first
     int slotHead = 0, slotCount = 0;

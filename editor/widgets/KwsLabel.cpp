@@ -58,3 +58,9 @@ void KwsLabel::mouseDown (const juce::MouseEvent& e)
     if (e.x >= 1 && e.x < getWidth() && e.y > 0 && e.y < getHeight())
         sendChangeMessage();
 }
+
+void KwsLabel::setTextColour (juce::Colour colour)
+{
+    textColour = colour;
+    repaint();
+}

@@ -20,6 +20,7 @@ public:
     void setTextStyle (const juce::String& text, const juce::String& typefaceName, float fontHeight, int justification);
     void setFrame (int frameStyle, juce::Colour background, juce::Colour outline);
     void setLabelText (const juce::String& text);
+    void setTextColour (juce::Colour colour);
     const juce::String& getLabelText() const noexcept { return text; }
 
     void paint (juce::Graphics& g) override;

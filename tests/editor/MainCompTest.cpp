@@ -52,6 +52,30 @@ TEST_F (Editor, StatusFollowsTheSynthesizer)
     EXPECT_EQ (status(), MainComp::kOffLineText) << "no answer, no on-line";
 }
 
+TEST_F (Editor, ASysExFromTheDawTooLongToPassOnIsNamedInTheBarEvenIfNoEditorWasOpen)
+{
+    const auto playSysEx = [this] (int size) {
+        std::vector<juce::uint8> bytes ((size_t) size, 0x11);
+        bytes.front() = 0xF0;
+        bytes.back() = 0xF7;
+        juce::MidiBuffer block;
+        block.addEvent (bytes.data(), size, 0);
+        hub().processHostMidi (block, 512, 44100);
+    };
+
+    playSysEx (MidiSendQueue::kLongestMessage);
+    main->handleAsyncUpdate();
+    EXPECT_EQ (main->getAppBar().getNotice(), juce::String()) << "one the port takes whole passes";
+
+    playSysEx (4000);
+    EXPECT_TRUE (drainUntil ([&] { return main->getAppBar().getNotice() == "DAW SysEx of 4000 bytes not sent"; }));
+
+    close();
+    playSysEx (32 * 1024);
+    open();
+    EXPECT_EQ (main->getAppBar().getNotice(), "DAW SysEx of 32768 bytes not sent");
+}
+
 TEST_F (Editor, RecvFetchesTheEditBufferAndTheEditorFollows)
 {
     main->handleAsyncUpdate();

@@ -34,8 +34,7 @@ juce::String textOf (const juce::PopupMenu& menu, int itemId)
     return "<none>";
 }
 
-// The program dumps among the messages that reached the synthesizer, put back
-// together from the pieces they travelled in.
+// The program dumps among the messages that reached the synthesizer.
 std::vector<std::vector<juce::uint8>> programDumpsIn (const std::vector<juce::MidiMessage>& messages)
 {
     std::vector<std::vector<juce::uint8>> dumps;
@@ -313,7 +312,7 @@ TEST_F (Menus, CancelStopsATransmissionAfterTheDumpInFlight)
     const auto sent = synth->getReceived().size();
     juce::Thread::sleep ((int) (2 * BankTransmitter::spacingMs (kProgramDumpSize)));
     EXPECT_EQ (synth->getReceived().size(), sent) << "nothing after CANCEL";
-    EXPECT_EQ (programDumpsIn (synth->getReceived()).size() * 2, sent) << "every dump whole, in its two pieces";
+    EXPECT_EQ (programDumpsIn (synth->getReceived()).size(), sent) << "every dump whole, as one message";
 
     main->handleBankTransferMenu (1);
     EXPECT_TRUE (drainUntilTransferEnds (20000)) << "a receive after it runs to its end";
@@ -381,4 +380,39 @@ TEST_F (Menus, TheLightsShowTrafficBothWaysAndGoOutAfterwards)
     EXPECT_FALSE (display.isLightOn (1));
     EXPECT_FALSE (display.isLightOn (2));
     EXPECT_FALSE (display.isTimerRunning());
+}
+
+TEST_F (Menus, ATransmitWhoseDumpCannotLeaveStopsThereAndSaysWhichNeverLeft)
+{
+    ASSERT_TRUE (waitUntil ([&] { return synth->getRequestCount (SimulatedMopho::Request::globalParameters) > 0; }));
+
+    // A device that takes nothing more: the send queue fills up behind it.
+    juce::WaitableEvent deviceTakes;
+    toSynth.setReceiver ([&] (const juce::MidiMessage&) { deviceTakes.wait (20000); });
+    std::vector<juce::uint8> filler (200, 0x11);
+    filler.front() = kSysExStart;
+    filler.back() = kSysExEnd;
+    while (hub().getPorts().sendSysEx (filler.data(), (int) filler.size()))
+    {
+    }
+
+    main->handleBankTransferMenu (101); // transmit bank B
+    EXPECT_TRUE (drainUntil ([&] { return main->getTransferOverlay()->getNotice() == "Stopped: B:1 was not sent."; }));
+    EXPECT_EQ (main->getTransferOverlay()->getText(), juce::String()) << "no dump counted as sent";
+    EXPECT_FALSE (hub().isTransmitting());
+    EXPECT_TRUE (hub().isTransferBusy()) << "the overlay stays until CANCEL";
+
+    deviceTakes.signal();
+    toSynth.setReceiver (nullptr);
+    main->kwsButtonChanged (&main->getTransferOverlay()->getCancelButton());
+    EXPECT_TRUE (drainUntilTransferEnds (5000));
+}
+
+TEST_F (Menus, ATransmitWithTheOutputClosedSaysNothingLeft)
+{
+    hub().selectOutputDevice (0);
+    ASSERT_FALSE (hub().getPorts().outputOpen);
+
+    main->handleBankTransferMenu (300); // transmit all banks
+    EXPECT_TRUE (drainUntil ([&] { return main->getTransferOverlay()->getNotice() == "Stopped: A:1 was not sent."; }));
 }

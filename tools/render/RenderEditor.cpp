@@ -1,6 +1,7 @@
 // Renders the editor into PNG files. For reviews of the interface: each view
 // at 1148 x 700 and 975 x 595, with the simulated synthesizer on-line and
-// off-line. Views: the program view, the transfer overlay, the keyboard drawer
+// off-line. Views: the program view, the transfer overlay (and a transmission
+// stopped), a DAW's SysEx refused, the keyboard drawer
 // pulled open, the MIDI setup page, the bank page listing a bank and a
 // category, the write page (and after a write with the MIDI output closed),
 // the pop-up section editor on two sections, and the sequencer view's
@@ -217,6 +218,26 @@ int renderShots (const juce::File& output)
                     std::cerr << "the transmission never got going\n";
                 shoot ("transfer-overlay");
                 main->endTransfer();
+
+                // A transmission that could not send its first program.
+                processor.getHub().selectOutputDevice (0);
+                main->startTransfer (MidiCntrState::kTransmitOneBank, 1);
+                drainUntil (*main, [&] { return main->getTransferOverlay()->getNotice().isNotEmpty(); });
+                shoot ("transfer-stopped");
+                main->endTransfer();
+                processor.getHub().selectOutputDevice (1);
+
+                // A SysEx from the DAW too long to pass on, named in the bar.
+                {
+                    std::vector<juce::uint8> sysEx (32 * 1024, 0x11);
+                    sysEx.front() = 0xF0;
+                    sysEx.back() = 0xF7;
+                    juce::MidiBuffer block;
+                    block.addEvent (sysEx.data(), (int) sysEx.size(), 0);
+                    processor.getHub().processHostMidi (block, 512, 44100);
+                    drainUntil (*main, [&] { return main->getAppBar().getNotice().isNotEmpty(); });
+                    shoot ("sysex-refused");
+                }
 
                 if (main != nullptr)
                 {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using Bytes = std::vector<int>;
@@ -80,6 +82,31 @@ TEST_F (HostMidi, ProgramChangesSelectAHardwareProgramOnce)
     play ({ { 0, cc (32, 2) } });
     EXPECT_EQ (synthGot (2), (std::vector<Bytes> { { 0xB0, 32, 2 }, { 0xC0, 6 } }));
     EXPECT_EQ (hub().getEditBufferImage(), hub().getBank (2)->getProgramBlock (6));
+}
+
+TEST_F (HostMidi, ASysExLongerThanTheDeviceTakesWholeIsRefusedAndSaidSoAndTheNotesAroundItGo)
+{
+    const auto sysEx = [] (int size) {
+        std::vector<juce::uint8> bytes ((size_t) size, 0x11);
+        bytes.front() = 0xF0;
+        bytes.back() = 0xF7;
+        return juce::MidiMessage (bytes.data(), size);
+    };
+    const int longest = MidiSendQueue::kLongestMessage;
+
+    play ({ { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) }, { 10, sysEx (longest) },
+            { 20, sysEx (32 * 1024) }, { 30, sysEx (longest + 1) }, { 40, juce::MidiMessage::noteOff (1, 60) } });
+
+    const auto got = synthGot (3);
+    ASSERT_EQ (got.size(), 3u);
+    EXPECT_EQ (got[0], (Bytes { 0x90, 60, 100 }));
+    EXPECT_EQ (got[1].size(), (size_t) longest) << "as long as the port takes whole: passed on whole";
+    EXPECT_EQ (got[2], (Bytes { 0x80, 60, 0 }));
+
+    EXPECT_EQ (hub().takeRefusedHostSysEx(), 32 * 1024) << "the longest refused";
+    EXPECT_EQ (hub().takeRefusedHostSysEx(), 0) << "told once";
+    const auto types = eventTypes();
+    EXPECT_EQ (std::count (types.begin(), types.end(), (int) kUiHostSysExRefused), 2);
 }
 
 TEST_F (HostMidi, ThruSwitchedOffPassesNothing)

@@ -216,31 +216,28 @@ TEST_F (OutputRig, ChannelsAndProgramsOutsideTheirRangeSendNothing)
     EXPECT_EQ (sent ([&] { ports.sendPitchBend (1, 8192); }, 1), (std::vector<Bytes> { { 0xE0, 0, 64 } }));
 }
 
-TEST_F (OutputRig, LongSysExLeavesIn256BytePieces)
+TEST_F (OutputRig, ASysExLeavesWholeAndOneLongerThanTheDeviceTakesWholeIsRefused)
 {
     auto& ports = hub().getPorts();
 
-    struct Case
+    // The system's port makes one event of each message it is handed and
+    // drops pieces that are not whole; the device's driver drops an event
+    // that does not fit its buffer.
+    for (const int size : { 5, 256, 257, 298, 300, 513, MidiSendQueue::kLongestMessage, MidiSendQueue::kLongestMessage + 1, 32 * 1024 })
     {
-        int size;
-        std::vector<size_t> pieces;
-    };
-    for (const auto& c : { Case { 256, { 256 } }, Case { 257, { 256, 1 } }, Case { 298, { 256, 42 } }, Case { 513, { 256, 256, 1 } } })
-    {
-        std::vector<juce::uint8> block ((size_t) c.size, 0x11);
+        std::vector<juce::uint8> block ((size_t) size, 0x11);
         block.front() = 0xF0;
         block.back() = 0xF7;
+        const bool fits = size <= MidiSendQueue::kLongestMessage;
 
-        const auto received = sent ([&] { ports.sendSysEx (block.data(), c.size); }, c.pieces.size());
+        bool taken = false;
+        const auto received = sent ([&] { taken = ports.sendSysEx (block.data(), size); }, fits ? 1 : 0);
 
-        ASSERT_EQ (received.size(), c.pieces.size()) << c.size;
-        std::vector<int> joined;
-        for (size_t i = 0; i < received.size(); ++i)
-        {
-            EXPECT_EQ (received[i].size(), c.pieces[i]) << c.size;
-            joined.insert (joined.end(), received[i].begin(), received[i].end());
-        }
-        EXPECT_EQ (joined, std::vector<int> (block.begin(), block.end()));
+        EXPECT_EQ (taken, fits) << size;
+        if (fits)
+            EXPECT_EQ (received, (std::vector<Bytes> { Bytes (block.begin(), block.end()) })) << size;
+        else
+            EXPECT_TRUE (received.empty()) << size;
     }
 }
 

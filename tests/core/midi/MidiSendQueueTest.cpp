@@ -148,7 +148,7 @@ TEST_F (SendQueueRig, AMessageSentNowLeavesBeforeTheHostsLaterOnesAndStopDoesNot
     EXPECT_EQ (receivedValues(), std::vector<int> { 1 }) << "what was pending is dropped";
 }
 
-TEST_F (SendQueueRig, ALongSysExGoesInPiecesBetweenWhatIsDueAndWhatWaitsAndDropsNothing)
+TEST_F (SendQueueRig, ALongSysExLeavesWholeBetweenWhatIsDueAndWhatWaitsAndDropsNothing)
 {
     std::vector<juce::uint8> block (600, 0x11);
     block.front() = 0xF0;
@@ -162,15 +162,15 @@ TEST_F (SendQueueRig, ALongSysExGoesInPiecesBetweenWhatIsDueAndWhatWaitsAndDrops
     hostBlock (500.0, { { 0, 3 } });
     ASSERT_TRUE (queue.push (block.data(), (int) block.size()));
 
-    ASSERT_TRUE (output.waitForReceived (6));
+    ASSERT_TRUE (output.waitForReceived (4));
     juce::Thread::sleep (20);
     const auto received = output.getReceived();
     std::vector<std::string> arrived;
     for (const auto& m : received)
-        arrived.push_back (m.isController() ? "cc " + std::to_string (m.getControllerValue()) : "piece of " + std::to_string (m.getRawDataSize()));
-    EXPECT_EQ (arrived, (std::vector<std::string> { "cc 1", "piece of 256", "piece of 256", "piece of 88", "cc 2", "cc 3" }));
-    EXPECT_GE (received[4].getTimeStamp(), start + 250.0) << "what waits still waits for its time";
-    EXPECT_GE (received[5].getTimeStamp(), start + 500.0);
+        arrived.push_back (m.isController() ? "cc " + std::to_string (m.getControllerValue()) : "sysex of " + std::to_string (m.getRawDataSize()));
+    EXPECT_EQ (arrived, (std::vector<std::string> { "cc 1", "sysex of 600", "cc 2", "cc 3" }));
+    EXPECT_GE (received[2].getTimeStamp(), start + 250.0) << "what waits still waits for its time";
+    EXPECT_GE (received[3].getTimeStamp(), start + 500.0);
 }
 
 TEST_F (SendQueueRig, ParametersFasterThanTheCableLeaveWholeAsTheirLatestValueAfterTheNotes)
@@ -222,9 +222,9 @@ TEST_F (SendQueueRig, AProgramDumpIsFollowedByTheSilenceTheSynthesizerStoresItIn
     for (int i = 0; i < 20; ++i)
         hostBlock (0.0, { { i * 24, i } });
 
-    ASSERT_TRUE (output.waitForReceived (22));
+    ASSERT_TRUE (output.waitForReceived (21));
     const auto received = output.getReceived();
-    EXPECT_GE (received[2].getTimeStamp() - received[1].getTimeStamp(), MidiSendQueue::kStoreQuietMs) << "nothing in the silence";
+    EXPECT_GE (received[1].getTimeStamp() - received[0].getTimeStamp(), MidiSendQueue::kStoreQuietMs) << "nothing in the silence";
     EXPECT_EQ (receivedValues().back(), 19) << "what waited left after it, in its order";
 }
 
@@ -245,4 +245,35 @@ TEST_F (SendQueueRig, BeyondItsRoomTheHostsRingStillTakesWhatLetsGoOfANote)
     EXPECT_TRUE (queue.pushInBlock (off.getRawData(), 3, 1)) << "the note-off of a sounding note";
     const auto notSounding = juce::MidiMessage::noteOff (2, 65);
     EXPECT_FALSE (queue.pushInBlock (notSounding.getRawData(), 3, 1));
+}
+
+TEST_F (SendQueueRig, BeyondItsRoomThePlugInsOwnRingStillTakesTheKeyboardsNoteOffs)
+{
+    // The device takes nothing more while the keys are down.
+    juce::WaitableEvent deviceTakes;
+    output.setReceiver ([&] (const juce::MidiMessage&) { deviceTakes.wait (20000); });
+
+    for (int note = 0; note < 128; ++note)
+    {
+        const auto on = juce::MidiMessage::noteOn (1, note, (juce::uint8) 100);
+        ASSERT_TRUE (queue.push (on)) << note;
+    }
+
+    std::vector<juce::uint8> filler (MidiSendQueue::kLongestMessage, 0x11);
+    filler.front() = 0xF0;
+    filler.back() = 0xF7;
+    int refused = 0;
+    for (int i = 0; i < MidiSendQueue::kImmediateBytes / 16 && refused == 0; ++i)
+        refused += queue.push (filler.data(), (int) filler.size()) ? 0 : 1;
+    while (queue.push (controller (1)))
+    {
+    }
+    EXPECT_FALSE (queue.push (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100))) << "the ring is bounded";
+
+    for (int note = 0; note < 128; ++note)
+        EXPECT_TRUE (queue.push (juce::MidiMessage::noteOff (1, note))) << "the key let go of " << note;
+    EXPECT_FALSE (queue.push (juce::MidiMessage::noteOff (1, 60))) << "only once";
+
+    deviceTakes.signal();
+    output.setReceiver (nullptr);
 }
