@@ -1,4 +1,5 @@
 #include "alsa/UsbMidiInterface.h"
+#include "core/midi/MidiSendQueue.h"
 #include "core/midi/MophoSysEx.h"
 #include "support/HostPacing.h"
 #include "support/SynthRig.h"
@@ -99,12 +100,13 @@ struct AlsaRig
         }
     }
 
-    // The host plays a note, this SysEx and the note's release, in one block.
-    void playAround (const Bytes& sysex)
+    // The host plays a note, these SysEx and the note's release, in one block.
+    void playAround (const std::vector<Bytes>& sysex)
     {
         play (1, [&] (int, juce::MidiBuffer& midi) {
             midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-            midi.addEvent (sysex.data(), (int) sysex.size(), 10);
+            for (size_t i = 0; i < sysex.size(); ++i)
+                midi.addEvent (sysex[i].data(), (int) sysex[i].size(), 10 + (int) i);
             midi.addEvent (juce::MidiMessage::noteOff (1, 60), 20);
         });
     }
@@ -167,13 +169,21 @@ const Case sends[] = {
     { "HostSysExOf1KB",
       [] (AlsaRig& rig) {
           const auto sysex = hostSysEx (1024);
-          rig.playAround (sysex);
+          rig.playAround ({ sysex });
           return Expected { { noteOn, sysex, noteOff } };
+      } },
+    { "HostSysExFloodOfTheLongestPassedOn",
+      [] (AlsaRig& rig) {
+          // More at once than the device's buffer holds.
+          const auto sysex = hostSysEx (MidiSendQueue::kLongestMessage);
+          rig.playAround ({ sysex, sysex, sysex });
+          return Expected { { noteOn, sysex, sysex, sysex, noteOff } };
       } },
     { "HostSysExOf32KBIsRefused",
       [] (AlsaRig& rig) {
-          rig.playAround (hostSysEx (32 * 1024));
-          return Expected { { noteOn, noteOff } };
+          rig.playAround ({ hostSysEx (32 * 1024) });
+          return Expected { { noteOn, noteOff }, 0,
+                            [&rig] { EXPECT_EQ (rig.hub().takeRefusedHostSysEx(), 32 * 1024) << "refused, and said so"; } };
       } },
     { "ClockDuringADump",
       [] (AlsaRig& rig) {
@@ -229,7 +239,7 @@ TEST_P (AlsaOutput, ArrivesWholeAndInOrderAtTheDevice)
 
     const auto total = std::accumulate (expected.messages.begin(), expected.messages.end(), (size_t) expected.ticks,
                                         [] (size_t sum, const Bytes& m) { return sum + m.size(); });
-    rig.device.waitForBytes (total, 5000);
+    rig.device.waitForBytes (total, 10000);
 
     const auto bytes = rig.device.bytesReceived();
     auto messages = messagesIn (bytes);
