@@ -51,6 +51,9 @@ Bytes hostSysEx (int size)
     return sysex;
 }
 
+const Bytes noteOn = bytesOf (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+const Bytes noteOff = bytesOf (juce::MidiMessage::noteOff (1, 60));
+
 // The plug-in as a musician runs it, on the framework's own MIDI code and its
 // real device layer, with the interface's port named in its port file for
 // both directions.
@@ -104,10 +107,10 @@ struct AlsaRig
     void playAround (const std::vector<Bytes>& sysex)
     {
         play (1, [&] (int, juce::MidiBuffer& midi) {
-            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            midi.addEvent (noteOn.data(), (int) noteOn.size(), 0);
             for (size_t i = 0; i < sysex.size(); ++i)
                 midi.addEvent (sysex[i].data(), (int) sysex[i].size(), 10 + (int) i);
-            midi.addEvent (juce::MidiMessage::noteOff (1, 60), 20);
+            midi.addEvent (noteOff.data(), (int) noteOff.size(), 20);
         });
     }
 
@@ -115,9 +118,6 @@ struct AlsaRig
     std::unique_ptr<VellixAudioProcessor> processor;
     TestPlayHead head;
 };
-
-const Bytes noteOn = bytesOf (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
-const Bytes noteOff = bytesOf (juce::MidiMessage::noteOff (1, 60));
 
 // What the device must get, clock ticks aside, in order; how many ticks
 // between; and what must hold once it has.
