@@ -85,10 +85,6 @@ void VellixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         hub.updateSampleRate (rate);
     hub.setBlockSize (samplesPerBlock);
     setLatencySamples (0);
-    {
-        const juce::SpinLock::ScopedLockType sl (processorLock);
-        clockGenerator.tickSwitch = hub.isClockOn();
-    }
     hub.clearDeviceInputBuffer();
 }
 
@@ -109,7 +105,7 @@ void VellixAudioProcessor::stopForwarding()
     bool clockStops;
     {
         const juce::SpinLock::ScopedLockType sl (processorLock);
-        clockStops = clockGenerator.isRunning() && hub.isClockOn();
+        clockStops = clockGenerator.isRunning() && clockSwitchSeen;
         clockGenerator.startAfresh();
     }
     hub.stopHostForwarding (clockStops);
@@ -125,16 +121,21 @@ void VellixAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 
 void VellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const int numSamples = buffer.getNumSamples();
+    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
     // An offline render cannot hear the synthesizer, and would flood it with
-    // the song at the render's speed.
+    // the song at the render's speed. Nor does the host's own MIDI come back
+    // out of the plug-in, as it never does in real time.
     if (isNonRealtime())
     {
-        processBlockBypassed (buffer, midi);
+        stopForwarding();
+        midi.clear();
         return;
     }
 
     forwarding = true;
-    const int numSamples = buffer.getNumSamples();
 
     // A host that has not told its rate yet leaves the one prepareToPlay gave.
     if (const auto rate = usableRate (getSampleRate()); rate > 0 && rate != (int) hub.getSampleRate())
@@ -145,19 +146,12 @@ void VellixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // The clock of this block comes from this block's own place in the song.
     auto position = defaultPosition();
     if (auto* head = getPlayHead())
-    {
-        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-        if (! head->getCurrentPosition (position))
-            position = defaultPosition();
-        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-    }
+        if (const auto info = head->getPosition())
+            position = MidiClockGenerator::positionFrom (*info, hub.getSampleRate());
 
     const bool clockGoesOut = renderClock (position, numSamples);
     hub.processHostMidi (midi, numSamples, (int) hub.getSampleRate(), clockGoesOut ? &clockBuffer : nullptr);
     clockBuffer.clear();
-
-    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear (ch, 0, numSamples);
 
     hostEchoes.blockDone();
 }
@@ -175,13 +169,28 @@ bool VellixAudioProcessor::renderClock (const juce::AudioPlayHead::CurrentPositi
         clockGenerator.startAfresh();
     }
 
+    // The switch takes effect at once: turned off while the sequencer runs,
+    // it stops there; turned on, it starts where the song is, with its song
+    // position and a continue.
+    const bool clockOn = hub.isClockOn();
+    if (clockOn != clockSwitchSeen)
+    {
+        clockSwitchSeen = clockOn;
+        const bool stops = ! clockOn && clockGenerator.isRunning();
+        clockGenerator.startAfresh();
+
+        if (stops)
+        {
+            const juce::uint8 stop = 0xFC;
+            clockBuffer.addEvent (&stop, 1, 0);
+            return true;
+        }
+    }
+
+    clockGenerator.tickSwitch = clockOn;
     clockGenerator.renderBlock (position, &clockBuffer, numSamples, (int) hub.getSampleRate());
 
-    if (clockBuffer.isEmpty())
-        return false;
-
-    clockGenerator.tickSwitch = hub.isClockOn();
-    return hub.isClockOn();
+    return clockOn && ! clockBuffer.isEmpty();
 }
 
 juce::AudioProcessorEditor* VellixAudioProcessor::createEditor()

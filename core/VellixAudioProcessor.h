@@ -152,10 +152,12 @@ private:
     // asked on the host's threads; guarded inside.
     HostEchoFilter hostEchoes { HostParameter::kCount };
 
-    // The clock of one block; audio thread, and prepareToPlay for the tick
-    // switch. Guarded by processorLock, held only around the clock step.
+    // The clock of one block; audio thread, and the host's thread when the
+    // host stops forwarding. Guarded by processorLock, held only around the
+    // clock step.
     MidiClockGenerator clockGenerator;
     juce::uint32 outputOpeningsSeen = 0; // the hub's count the clock last started afresh at
+    bool clockSwitchSeen = false;        // the clock switch as the last block acted on it
     // Audio thread only: the block's clock, rendered, then sent with the
     // host's MIDI. Its storage is kept, so a block never allocates for it.
     juce::MidiBuffer clockBuffer;

@@ -45,7 +45,7 @@ cmake --build "$tsan" --target brindlemark_core_tests brindlemark_editor_tests b
     brindlemark_host_tests
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tools/tsan-suppressions.txt"
 "$tsan"/tests/brindlemark_core_tests \
-    --gtest_filter='HubFixture.*:HardwareInput*:Exchange.*:HostMidi.*:OutputRig.*:TwoOutputs.*:ProcessorClock.*:BankTransmitter.*:SendQueueRig.*:ProcessorThreads.ABurst*:SharedSettingsFolder.*'
+    --gtest_filter='HubFixture.*:HardwareInput*:Exchange.*:HostMidi.*:OutputRig.*:TwoOutputs.*:ProcessorClock.*:BankTransmitter.*:SendQueueRig.*:SoundOrder.*:ProcessorThreads.ABurst*:SharedSettingsFolder.*'
 "$tsan"/tests/brindlemark_editor_tests \
     --gtest_filter='Editor.EventsFromTheMidiThread*:Editor.Recv*:Menus.Cancel*:EditorShell.OpensAtTheSizeThatSuits*:SetupEditor.TheLatencySliderMoves*'
 "$tsan"/tests/brindlemark_library_view_tests --gtest_filter='PresetBankThreads.*'

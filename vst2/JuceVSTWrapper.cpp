@@ -156,7 +156,6 @@ void JuceVSTWrapper::resume()
         processor->prepareToPlay (rate, block);
     }
     hostMidi.clear();
-    askProcessLevel = true;
     setInitialDelay (processor->getLatencySamples());
 
     AudioEffectX::resume();
@@ -167,11 +166,9 @@ void JuceVSTWrapper::processReplacing (float** inputs, float** outputs, std::int
     if (isShutDown || sampleFrames <= 0 || outputs == nullptr)
         return;
 
-    if (askProcessLevel)
-    {
-        askProcessLevel = false;
-        processor->setNonRealtime (getCurrentProcessLevel() == kVstProcessLevelOffline);
-    }
+    // A host may start an export, or come back from one, without suspending
+    // the plug-in: every block asks what it is for.
+    processor->setNonRealtime (getCurrentProcessLevel() == kVstProcessLevelOffline);
 
     const int numIn = processor->getTotalNumInputChannels();
     const int numOut = juce::jmin (processor->getTotalNumOutputChannels(), 32);

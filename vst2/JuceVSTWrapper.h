@@ -112,7 +112,6 @@ private:
 
     bool isShutDown = false;
     bool bypassed = false;
-    bool askProcessLevel = true;
     bool speakerArrangementAccepted = false;
     std::int32_t inputArrangementType = 0, outputArrangementType = 0;
 

@@ -5,15 +5,19 @@
 
 void HostTimeline::beginBlock (double nowMs, double delayMs, int numSamples, double sampleRate) noexcept
 {
+    // A shorter delay moves the whole timeline earlier, so what is on its
+    // way keeps its order and spacing with what comes next; a longer one
+    // starts the next block later, after a gap.
+    if (delayMs < delay)
+        movedEarlier += delay - delayMs;
+    else if (delayMs > delay)
+        blockEnd = kNone;
+    delay = delayMs;
+
+    nowMs += movedEarlier;
     const double earliest = nowMs + delayMs;
     msPerSample = sampleRate > 0.0 && std::isfinite (sampleRate) ? 1000.0 / sampleRate : 0.0;
     const double length = std::max (0, numSamples) * msPerSample;
-
-    if (delayMs != delay)
-    {
-        delay = delayMs;
-        blockEnd = kNone;
-    }
 
     double start = earliest;
     const double lead = blockEnd - earliest;
@@ -50,6 +54,6 @@ double HostTimeline::dueOf (int samplePosition) noexcept
 
 double HostTimeline::dueAfterAll (double nowMs, double delayMs) noexcept
 {
-    lastDue = std::max (lastDue, nowMs + delayMs);
+    lastDue = std::max ({ lastDue, blockEnd, nowMs + movedEarlier + delayMs });
     return lastDue;
 }

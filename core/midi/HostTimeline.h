@@ -22,7 +22,12 @@ public:
     static constexpr double kRelaxShare = 1.0 / 64.0;
 
     // The next block, of numSamples at sampleRate, seen at nowMs with this
-    // MIDI delay in force. A change of the delay takes effect at once.
+    // MIDI delay in force. A change of the delay takes effect at once: a
+    // longer one from this block on, a shorter one also for what was placed
+    // before, which moves earlier by the difference, in its order.
+    //
+    // Times handed out are on the timeline's own clock: what was placed
+    // leaves at (time - getMovedEarlier()) on the caller's.
     void beginBlock (double nowMs, double delayMs, int numSamples, double sampleRate) noexcept;
 
     // When a message at this sample of the current block leaves: never
@@ -30,10 +35,13 @@ public:
     double dueOf (int samplePosition) noexcept;
 
     // When a message after everything placed so far leaves, seen at nowMs
-    // with this delay: at the end of the timeline, or with the delay from now.
+    // with this delay: at the end of the timeline (the block in hand
+    // included: a host's parameter comes between blocks), or with the delay
+    // from now.
     double dueAfterAll (double nowMs, double delayMs) noexcept;
 
     double getBlockStart() const noexcept { return blockStart; }
+    double getMovedEarlier() const noexcept { return movedEarlier; }
 
 private:
     static constexpr double kNone = -1.0e300;
@@ -42,6 +50,7 @@ private:
     double blockEnd = kNone;   // where the current block ends
     double lastDue = kNone;    // the latest time handed out
     double delay = 0.0;
+    double movedEarlier = 0.0; // the sum of the delays' cuts: timeline minus caller's clock
 
     double windowStart = kNone, windowLead = 0.0; // the least lead seen in the window
     double excessLead = 0.0;                      // what the last window found, left to give back

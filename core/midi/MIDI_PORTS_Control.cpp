@@ -180,9 +180,15 @@ bool MIDI_PORTS_Control::marked (bool handedOver) noexcept
     return handedOver;
 }
 
-bool MIDI_PORTS_Control::sendInHostBlock (const juce::uint8* bytes, int size, int samplePosition)
+bool MIDI_PORTS_Control::sendInHostBlock (const juce::uint8* bytes, int size, int samplePosition, bool latest)
 {
-    return marked (outputOpen && sendQueue.pushInBlock (bytes, size, samplePosition));
+    return marked (outputOpen && (latest ? sendQueue.pushValueInBlock (bytes, size, samplePosition)
+                                         : sendQueue.pushInBlock (bytes, size, samplePosition)));
+}
+
+bool MIDI_PORTS_Control::sendAfterHost (const juce::uint8* bytes, int size, double delayMs)
+{
+    return marked (outputOpen && sendQueue.pushAfterHost (bytes, size, delayMs));
 }
 
 bool MIDI_PORTS_Control::sendNrpn (int channel, int number, int value, bool whole)

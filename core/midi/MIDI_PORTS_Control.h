@@ -76,7 +76,10 @@ public:
     // Audio thread: the host's block on the output's timeline, and what the
     // host sends in it, at its sample (see MidiSendQueue).
     void beginHostBlock (int numSamples, double sampleRate, double delayMs) noexcept { sendQueue.beginBlock (numSamples, sampleRate, delayMs); }
-    bool sendInHostBlock (const juce::uint8* bytes, int size, int samplePosition);
+    // "latest": a controller, pressure or bend leaves latest-wins.
+    bool sendInHostBlock (const juce::uint8* bytes, int size, int samplePosition, bool latest = false);
+    // The host's message outside its blocks, after what the host sent so far.
+    bool sendAfterHost (const juce::uint8* bytes, int size, double delayMs);
     // What the host's blocks left sounding goes quiet, after what they sent.
     void releaseHost (double delayMs, bool stopClock) noexcept { sendQueue.releaseHost (delayMs, stopClock); }
 

@@ -326,6 +326,9 @@ private:
     // A dump the synthesizer stores (a program) is followed by the silence
     // it needs for that.
     bool sendDump (const juce::uint8* bytes, int size, bool stored);
+    // At that sample of the host's block, or kAfterHost: after what the
+    // host sent so far (a parameter, which comes outside the blocks).
+    static constexpr int kAfterHost = -1;
     void selectProgramFromHost (int bank, int program, int samplePosition);
     void noteRefused (const juce::uint8* data, int size) noexcept;
     void applyTransferStep (const BankTransfer::Step& step, int bank, int program);

@@ -108,15 +108,25 @@ void MidiCntrState::selectProgramFromHost (int bank, int program, int samplePosi
     selectProgram (bank, program, false, false);
 
     // In the host's order, with the notes around it, not before notes of
-    // earlier blocks still on their way.
+    // earlier blocks still on their way; a parameter's after what the host
+    // sent so far.
     if (getBank (bank) != nullptr && juce::isPositiveAndBelow (program, Bank_Program::kNumPrograms))
     {
         const auto channelStatus = (juce::uint8) juce::jlimit (0, 15, midiChannel - 1);
         const juce::uint8 bankSelect[] = { (juce::uint8) (0xB0 | channelStatus), MophoSysEx::kBankSelect, (juce::uint8) bank };
         const juce::uint8 programChange[] = { (juce::uint8) (0xC0 | channelStatus), (juce::uint8) program };
         resetNrpnCache();
-        ports->sendInHostBlock (bankSelect, 3, samplePosition);
-        ports->sendInHostBlock (programChange, 2, samplePosition);
+        if (samplePosition >= 0)
+        {
+            ports->sendInHostBlock (bankSelect, 3, samplePosition);
+            ports->sendInHostBlock (programChange, 2, samplePosition);
+        }
+        else
+        {
+            const double delay = getMidiDelayInForce();
+            ports->sendAfterHost (bankSelect, 3, delay);
+            ports->sendAfterHost (programChange, 2, delay);
+        }
     }
 }
 
@@ -141,8 +151,10 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int
 
         sendClockUpTo (metadata.samplePosition);
 
+        // A controller, pressure or bend leaves as its latest value when the
+        // cable falls behind, so that the notes and the clock keep their time.
         if (hostToSynthThru && shouldThruHostMessage (metadata.data, metadata.numBytes))
-            if (! ports->sendInHostBlock (metadata.data, metadata.numBytes, metadata.samplePosition))
+            if (! ports->sendInHostBlock (metadata.data, metadata.numBytes, metadata.samplePosition, true))
                 noteRefused (metadata.data, metadata.numBytes);
 
         handleHostMessage (metadata.data, metadata.numBytes, metadata.samplePosition);

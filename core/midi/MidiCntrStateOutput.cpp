@@ -91,7 +91,7 @@ void MidiCntrState::sendControllerParameter (int index, int value)
         if (getBank (currentHardwareBank) != nullptr)
         {
             currentHardwareProgram = value;
-            selectProgram (currentHardwareBank, value, true, false);
+            selectProgramFromHost (currentHardwareBank, value, kAfterHost);
         }
     }
     else if (index == kBank)

@@ -14,13 +14,6 @@ bool isStop (const juce::uint8* data, int size) noexcept
     return size == 1 && data[0] == 0xFC;
 }
 
-// After these the synthesizer's values may be others than the cable last set.
-bool changesTheSound (const juce::uint8* data, int size) noexcept
-{
-    const int type = data[0] & 0xF0;
-    return data[0] == 0xF0 || type == 0xC0 || (type == 0xB0 && size >= 2 && (data[1] == 0 || data[1] == 32));
-}
-
 juce::uint8 lowSeven (int value) noexcept { return (juce::uint8) (value & 0x7F); }
 } // namespace
 
@@ -110,14 +103,66 @@ void MidiSendQueue::discardPending()
 }
 
 //==============================================================================
+bool MidiSendQueue::changesTheSound (const juce::uint8* data, int size) noexcept
+{
+    if (size <= 0)
+        return false;
+
+    const int type = data[0] & 0xF0;
+    if (data[0] == 0xF0 || type == 0xC0)
+        return true;
+    if (type != 0xB0 || size < 2)
+        return false;
+
+    // Bank select, the controllers of a parameter number and its data (the
+    // synthesizer's next data entry goes where they point), channel modes.
+    const int controller = data[1];
+    return controller == 0 || controller == 32 || controller == 6 || controller == 38
+        || (controller >= 96 && controller <= 101) || controller >= 120;
+}
+
 bool MidiSendQueue::pushRecord (TimedMessageRing& ring, double due, Kind kind, const juce::uint8* data, int size, bool keepsRoom) noexcept
 {
     const int room = keepsRoom ? 0 : &ring == &timeline ? kRoomForReleases : kRoomForOwnReleases;
     if (port.load() == nullptr || ring.getFreeSpace() - TimedMessageRing::spaceFor (size) < room)
         return false;
 
+    const bool value = isValue ((juce::uint8) kind);
+    const bool bigChange = kind == Kind::stored || (! value && changesTheSound (data, size));
+    // A change of more than a value comes after itself: what is made after
+    // it comes after it.
+    const auto place = made + 1;
+    if (! ring.push ({ due, size, (juce::uint8) kind, place, bigChange ? place : lastChange }, data))
+        return false;
+
+    made = place;
+    if (bigChange)
+        lastChange = place;
+    if (value)
+    {
+        const int key = keyOf (kind, data, size);
+        if (key >= 0)
+            newest[(size_t) key] = { place, lastChange };
+    }
+    if (&ring == &timeline && (value || bigChange))
+    {
+        hostChangesDue = juce::jmax (hostChangesDue, due);
+        if (bigChange)
+            hostBigChangesDue = juce::jmax (hostBigChangesDue, due);
+    }
+
     ++pushes;
-    return ring.push ({ due, size, (juce::uint8) kind }, data);
+    return true;
+}
+
+double MidiSendQueue::ownDue (Change change) noexcept
+{
+    // In the order sent, whatever thread reads the clock first; and after the
+    // host's changes made before, when they wait out the MIDI delay: a value
+    // after the program changes and dumps, anything larger after everything.
+    const auto after = change == Change::more ? onOutput (hostChangesDue) : change == Change::value ? onOutput (hostBigChangesDue) : 0.0;
+    lastImmediateDue = juce::jmax (now(), lastImmediateDue, after);
+    return lastImmediateDue;
 }
 
 void MidiSendQueue::setSlot (int key, const Slot& value) noexcept
@@ -153,8 +198,7 @@ bool MidiSendQueue::push (const juce::uint8* data, int size, bool stored) noexce
     bool pushed, wakeThread;
     {
         const juce::SpinLock::ScopedLockType sl (ringLock);
-        // In the order sent, whatever thread reads the clock first.
-        const auto due = lastImmediateDue = juce::jmax (now(), lastImmediateDue);
+        const auto due = ownDue (stored || changesTheSound (data, size) ? Change::more : Change::none);
         pushed = pushRecord (immediate, due, stored ? Kind::stored : Kind::message, data, size, ownNotes.releases (data, size));
         if (pushed)
             ownNotes.follow (data, size);
@@ -170,6 +214,25 @@ void MidiSendQueue::beginBlock (int numSamples, double sampleRate, double delayM
 {
     const juce::SpinLock::ScopedLockType tl (timelineLock);
     hostTimeline.beginBlock (now(), delayMs, numSamples, sampleRate);
+    hostMovedEarlier.store (hostTimeline.getMovedEarlier(), std::memory_order_relaxed);
+}
+
+bool MidiSendQueue::pushHostRecord (double due, Kind kind, const juce::uint8* data, int size) noexcept
+{
+    // Under timelineLock.
+    const bool letsGo = hostNotes.releases (data, size) || isStop (data, size);
+    bool pushed, wakeThread;
+    {
+        const juce::SpinLock::ScopedLockType sl (ringLock);
+        pushed = pushRecord (timeline, due, kind, data, size, letsGo);
+        wakeThread = pushed && wakeFor (onOutput (due));
+    }
+    if (pushed)
+        hostNotes.follow (data, size);
+
+    if (wakeThread)
+        wake.post();
+    return pushed;
 }
 
 bool MidiSendQueue::pushInBlock (const juce::uint8* data, int size, int samplePosition) noexcept
@@ -177,23 +240,26 @@ bool MidiSendQueue::pushInBlock (const juce::uint8* data, int size, int samplePo
     if (size <= 0 || size > kLongestMessage)
         return false;
 
-    bool pushed, wakeThread;
-    {
-        const juce::SpinLock::ScopedLockType tl (timelineLock);
-        const auto due = hostTimeline.dueOf (samplePosition);
-        const bool letsGo = hostNotes.releases (data, size) || isStop (data, size);
-        {
-            const juce::SpinLock::ScopedLockType sl (ringLock);
-            pushed = pushRecord (timeline, due, Kind::message, data, size, letsGo);
-            wakeThread = pushed && wakeFor (due);
-        }
-        if (pushed)
-            hostNotes.follow (data, size);
-    }
+    const juce::SpinLock::ScopedLockType tl (timelineLock);
+    return pushHostRecord (hostTimeline.dueOf (samplePosition), Kind::message, data, size);
+}
 
-    if (wakeThread)
-        wake.post();
-    return pushed;
+bool MidiSendQueue::pushValueInBlock (const juce::uint8* data, int size, int samplePosition) noexcept
+{
+    if (size <= 0 || controllerKey (data, size) < 0)
+        return pushInBlock (data, size, samplePosition);
+
+    const juce::SpinLock::ScopedLockType tl (timelineLock);
+    return pushHostRecord (hostTimeline.dueOf (samplePosition), Kind::latestController, data, size);
+}
+
+bool MidiSendQueue::pushAfterHost (const juce::uint8* data, int size, double delayMs) noexcept
+{
+    if (size <= 0 || size > kLongestMessage)
+        return false;
+
+    const juce::SpinLock::ScopedLockType tl (timelineLock);
+    return pushHostRecord (hostTimeline.dueAfterAll (now(), juce::jmax (0.0, delayMs)), Kind::message, data, size);
 }
 
 void MidiSendQueue::releaseHost (double delayMs, bool stopClock) noexcept
@@ -205,7 +271,7 @@ void MidiSendQueue::releaseHost (double delayMs, bool stopClock) noexcept
         const auto release = [this, due, &wakeThread] (const juce::uint8* data, int size) {
             const juce::SpinLock::ScopedLockType sl (ringLock);
             if (pushRecord (timeline, due, Kind::message, data, size, true))
-                wakeThread = wakeFor (due) || wakeThread;
+                wakeThread = wakeFor (onOutput (due)) || wakeThread;
         };
 
         hostNotes.releaseAll (release);
@@ -226,7 +292,7 @@ int MidiSendQueue::controllerKey (const juce::uint8* data, int size) noexcept
     const int type = data[0] & 0xF0;
     const int base = kNumNrpnNumbers + (data[0] & 0x0F) * kControllerKeysPerChannel;
 
-    if (type == 0xB0 && size == 3)
+    if (type == 0xB0 && size == 3 && ! changesTheSound (data, size))
         return base + (data[1] & 0x7F);
     if (type == 0xA0 && size == 3)
         return base + 128 + (data[1] & 0x7F);
@@ -235,6 +301,13 @@ int MidiSendQueue::controllerKey (const juce::uint8* data, int size) noexcept
     if (type == 0xD0 && size == 2)
         return base + 257;
     return -1;
+}
+
+int MidiSendQueue::keyOf (Kind kind, const juce::uint8* data, int size) noexcept
+{
+    if (kind == Kind::latestNrpn)
+        return size == 6 ? (data[1] << 7) | data[2] : -1;
+    return kind == Kind::latestController ? controllerKey (data, size) : -1;
 }
 
 namespace
@@ -281,23 +354,31 @@ bool MidiSendQueue::setLatest (int key, Kind kind, const juce::uint8* data, int 
     if (size > (int) Slot().bytes.size())
         return false;
 
-    const auto value = slotOf (kind, data, size);
     const bool fromHost = hostDelayMs >= 0.0;
 
     bool set = false, wakeThread = false;
     {
-        // The host's change leaves with its block; where the host's ring has
-        // no room, it waits in its slot, and no value is lost.
+        // Both join the order made: the host's after what the host sent so
+        // far, with the delay; the plug-in's own at once, unless the host's
+        // program changes or dumps made before it are still on their way.
         const juce::SpinLock::ScopedLockType tl (timelineLock);
-        const auto due = fromHost ? hostTimeline.dueAfterAll (now(), hostDelayMs) : now();
+        const auto hostDue = fromHost ? hostTimeline.dueAfterAll (now(), hostDelayMs) : 0.0;
         const juce::SpinLock::ScopedLockType sl (ringLock);
 
         if (port.load() != nullptr)
         {
-            if (! fromHost || ! pushRecord (timeline, due, kind, data, size, false))
+            const auto due = fromHost ? hostDue : ownDue (Change::value);
+            // Where its ring has no room, it waits in its slot at once: its
+            // order may then be lost, never its value.
+            if (! pushRecord (fromHost ? timeline : immediate, due, kind, data, size, false))
+            {
+                auto value = slotOf (kind, data, size);
+                value.made = ++made;
+                newest[(size_t) key] = { value.made, lastChange };
                 setSlot (key, value);
+            }
             set = true;
-            wakeThread = wakeFor (due);
+            wakeThread = wakeFor (fromHost ? onOutput (due) : due);
         }
     }
 
@@ -333,6 +414,19 @@ void MidiSendQueue::sleepUntil (double dueMillis)
     wake.waitUntil (dueMillis);
 }
 
+TimedMessageRing* MidiSendQueue::nextDue (double time, TimedMessageRing::Header& front) noexcept
+{
+    TimedMessageRing::Header fromHost, own;
+    const bool hostDue = timeline.peek (fromHost) && (fromHost.due = onOutput (fromHost.due)) <= time;
+    const bool ownDue = immediate.peek (own) && own.due <= time;
+    if (! hostDue && ! ownDue)
+        return nullptr;
+
+    const bool hostFirst = hostDue && (! ownDue || fromHost.due < own.due || (fromHost.due == own.due && fromHost.made < own.made));
+    front = hostFirst ? fromHost : own;
+    return hostFirst ? &timeline : &immediate;
+}
+
 double MidiSendQueue::deliver()
 {
     // A post that raced with a timed wake-up would only wake the thread again
@@ -351,53 +445,64 @@ double MidiSendQueue::deliver()
     while (! thread->threadShouldExit())
     {
         const auto time = now();
-        moveDueLatest (time);
+        TimedMessageRing::Header front;
+        auto* ring = nextDue (time, front);
+
+        // A value joins its slot when it comes up, which takes no cable.
+        if (ring != nullptr && isValue (front.kind))
+        {
+            takeValue (*ring, front);
+            continue;
+        }
 
         if (quietUntil > time)
             return quietUntil;
         if (cableFreeAt > time + kCableLeadMs)
             return cableFreeAt - kCableLeadMs;
 
-        if (! sendNextMessage (*out, time) && ! sendNextSlot (*out))
+        // What changes more than a value leaves only once every value made
+        // before it has; the notes and the clock go before the values.
+        const bool bigChange = ring != nullptr && (front.kind == (juce::uint8) Kind::stored || front.after == front.made);
+        if (ring != nullptr && ! (bigChange && slotCount > 0))
+            sendMessage (*out, *ring, front, time);
+        else if (! sendNextSlot (*out))
             break;
     }
 
     TimedMessageRing::Header front;
     auto next = WakeSignal::kNever;
     if (timeline.peek (front))
-        next = front.due;
+        next = onOutput (front.due);
     if (immediate.peek (front))
         next = juce::jmin (next, front.due);
     return next;
 }
 
-void MidiSendQueue::moveDueLatest (double time)
+void MidiSendQueue::takeValue (TimedMessageRing& ring, const TimedMessageRing::Header& header)
 {
-    TimedMessageRing::Header front;
-    while (timeline.peek (front) && front.due <= time && (front.kind == (juce::uint8) Kind::latestNrpn || front.kind == (juce::uint8) Kind::latestController))
-    {
-        timeline.pop (scratch.data());
-        const auto kind = (Kind) front.kind;
-        const int key = kind == Kind::latestNrpn ? (scratch[1] << 7) | scratch[2] : controllerKey (scratch.data(), front.size);
-        const auto value = slotOf (kind, scratch.data(), front.size);
+    ring.pop (scratch.data());
+    const auto kind = (Kind) header.kind;
+    const int key = keyOf (kind, scratch.data(), header.size);
+    if (key < 0)
+        return;
 
-        const juce::SpinLock::ScopedLockType sl (ringLock);
+    auto value = slotOf (kind, scratch.data(), header.size);
+    value.made = header.made;
+
+    const juce::SpinLock::ScopedLockType sl (ringLock);
+    // Overtaken by a newer value made before the next change of the sound:
+    // the newer one says all.
+    const auto latest = newest[(size_t) key];
+    if (latest.made > header.made && latest.after == header.after)
+        return;
+
+    const auto& slot = slots[(size_t) key];
+    if (! slot.pending || slot.made < value.made)
         setSlot (key, value);
-    }
 }
 
-bool MidiSendQueue::sendNextMessage (MidiOutputPort& out, double time)
+void MidiSendQueue::sendMessage (MidiOutputPort& out, TimedMessageRing& ring, const TimedMessageRing::Header& header, double time)
 {
-    TimedMessageRing::Header fromHost, own;
-    const bool hostDue = timeline.peek (fromHost) && fromHost.due <= time && (fromHost.kind == (juce::uint8) Kind::message || fromHost.kind == (juce::uint8) Kind::stored);
-    const bool ownDue = immediate.peek (own) && own.due <= time;
-    if (! hostDue && ! ownDue)
-        return false;
-
-    // Where both fall due at once, the plug-in's own goes first: it was sent
-    // no later than the host's block was placed.
-    auto& ring = hostDue && (! ownDue || fromHost.due < own.due) ? timeline : immediate;
-    const auto header = &ring == &timeline ? fromHost : own;
     ring.pop (scratch.data());
 
     const auto* data = scratch.data();
@@ -409,7 +514,6 @@ bool MidiSendQueue::sendNextMessage (MidiOutputPort& out, double time)
 
     if (changesTheSound (data, header.size))
         forgetNrpn();
-    return true;
 }
 
 bool MidiSendQueue::sendNextSlot (MidiOutputPort& out)

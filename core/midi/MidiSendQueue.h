@@ -23,12 +23,19 @@
 // - The host's blocks follow one another on the timeline (HostTimeline):
 //   thru, the clock and the host's selections leave at their place in the
 //   song, plus the MIDI delay.
-// - A parameter waiting to leave (an NRPN number, or a controller, pressure
-//   or bend of the host's) is one latest-wins slot: when changes come faster
-//   than the cable carries, the ones overtaken are never sent, and the latest
-//   leaves whole when the cable has room, after every message already due.
-//   The host's changes join the timeline first, so that they leave with the
-//   block they came in.
+// - What changes the sound leaves in the order it was made, on one clock:
+//   values, program changes and bank selects, dumps and requests. Each gets
+//   its place in that order when it is handed over. A change of the
+//   plug-in's own that comes after one of the host's still on its way (held
+//   back by the MIDI delay) waits for it, so that the synthesizer ends on
+//   what the plug-in shows.
+// - A value waiting to leave (an NRPN number, or a controller, pressure or
+//   bend of a channel) is one latest-wins slot: when changes come faster
+//   than the cable carries, the ones overtaken are never sent, and the
+//   latest leaves whole when the cable has room, after the notes and the
+//   clock already due, but always before a program change, dump or request
+//   made after it, and never before one made before it. A value joins its
+//   slot when it falls due, so one the cable can carry leaves at its time.
 // - An NRPN's four controllers leave together, with nothing between them, so
 //   the synthesizer never applies a value to another parameter; the last
 //   sequence on the cable decides what the next may leave out.
@@ -83,9 +90,16 @@ public:
     bool push (const juce::MidiMessage& message) noexcept { return push (message.getRawData(), message.getRawDataSize()); }
 
     // Audio thread: the host's next block on the output's timeline, then
-    // what the host sends in it, in the order of its samples.
+    // what the host sends in it, in the order of its samples. A value (a
+    // controller, pressure or bend) leaves latest-wins at its sample.
     void beginBlock (int numSamples, double sampleRate, double delayMs) noexcept;
     bool pushInBlock (const juce::uint8* data, int size, int samplePosition) noexcept;
+    bool pushValueInBlock (const juce::uint8* data, int size, int samplePosition) noexcept;
+
+    // Any thread: a message of the host's outside its blocks (a parameter
+    // that selects a program), after what the host sent so far, with this
+    // delay.
+    bool pushAfterHost (const juce::uint8* data, int size, double delayMs) noexcept;
 
     // Any thread: a note-off for every note the host's blocks left sounding,
     // the pedal up, and the clock's stop when asked, after everything they
@@ -108,6 +122,11 @@ public:
     void forgetNrpn() noexcept;
     void nrpnValueChangedOnSynthesizer (int number) noexcept;
 
+    // Whether a message changes more of the synthesizer than one value: a
+    // SysEx, a program change, a bank select, a controller of a parameter
+    // number, a channel mode message. Values made before it leave before it.
+    static bool changesTheSound (const juce::uint8* data, int size) noexcept;
+
     static double now() noexcept { return juce::Time::getMillisecondCounterHiRes(); }
 
 private:
@@ -118,6 +137,7 @@ private:
         latestNrpn,       // an NRPN's new value, as a Slot's bytes
         latestController  // a controller's, pressure's or bend's new value: the message
     };
+    static bool isValue (juce::uint8 kind) noexcept { return kind == (juce::uint8) Kind::latestNrpn || kind == (juce::uint8) Kind::latestController; }
 
     // One latest-wins slot per NRPN number, and per controller, pressure or
     // bend of each channel.
@@ -130,28 +150,45 @@ private:
         // An NRPN's channel (1-16), number and value (MSB first, seven bits
         // each) and whether it goes whole; or the controller's message.
         std::array<juce::uint8, 6> bytes {};
+        juce::int64 made = 0;
     };
     static int controllerKey (const juce::uint8* data, int size) noexcept;
+    static int keyOf (Kind kind, const juce::uint8* data, int size) noexcept;
     // A record's bytes as its slot holds them.
     static Slot slotOf (Kind kind, const juce::uint8* data, int size) noexcept;
+
+    // The newest value made for a key, and the last change of the sound made
+    // before it: an older value made after that same change is overtaken.
+    struct Newest
+    {
+        juce::int64 made = 0, after = 0;
+    };
 
     class DeliveryThread;
     // Sends what it may now and gives the time it may send more
     // (WakeSignal::kNever when nothing waits).
     double deliver();
     void sleepUntil (double dueMillis);
-    bool sendNextMessage (MidiOutputPort& out, double time);
+    // The ring whose front comes next in the order made, if it is due.
+    TimedMessageRing* nextDue (double time, TimedMessageRing::Header& front) noexcept;
+    void sendMessage (MidiOutputPort& out, TimedMessageRing& ring, const TimedMessageRing::Header& header, double time);
+    void takeValue (TimedMessageRing& ring, const TimedMessageRing::Header& header);
     bool sendNextSlot (MidiOutputPort& out);
     int sendNrpnSequence (MidiOutputPort& out, const Slot& slot); // the bytes sent
     void sendToPort (MidiOutputPort& out, const juce::uint8* data, int size);
     // After bytes handed to the port at that time: when the cable is free again.
     void cableLeaves (double handedOver, int bytes) noexcept;
-    void moveDueLatest (double time);
     // hostDelayMs below 0: the plug-in's own, to leave now.
     bool setLatest (int key, Kind kind, const juce::uint8* data, int size, double hostDelayMs) noexcept;
+    bool pushHostRecord (double due, Kind kind, const juce::uint8* data, int size) noexcept;
 
     // Under ringLock. wakeFor tells whether a push due then must wake the thread.
     bool pushRecord (TimedMessageRing& ring, double due, Kind kind, const juce::uint8* data, int size, bool keepsRoom) noexcept;
+    // When a message of the plug-in's own may leave: a value not before the
+    // host's changes of more than a value made before it, still on their
+    // way; a change of more than a value not before any of the host's.
+    enum class Change { none, value, more };
+    double ownDue (Change change) noexcept;
     void setSlot (int key, const Slot& value) noexcept;
     bool wakeFor (double due) noexcept;
 
@@ -165,9 +202,14 @@ private:
     TimedMessageRing timeline { kTimelineBytes }, immediate { kImmediateBytes };
     SoundingNotes ownNotes; // what the plug-in's own messages sent: the keyboards
     std::array<Slot, kNumSlots> slots {};
+    std::array<Newest, kNumSlots> newest {};
     std::array<juce::uint16, kNumSlots> slotOrder {}; // the pending keys, first changed first
     int slotHead = 0, slotCount = 0;
     double lastImmediateDue = 0;
+    juce::int64 made = 0;              // the last place in the order handed out
+    juce::int64 lastChange = 0;        // the place of the last change of more than a value
+    // When the host's last change of anything, and of more than a value, falls due.
+    double hostChangesDue = 0, hostBigChangesDue = 0;
     int pushes = 0, pushesSeen = 0; // what deliver last looked at
     // Until when the delivery thread sleeps without looking, or kAwake while
     // it will look before it sleeps again: a push due earlier wakes it. Set
@@ -180,6 +222,10 @@ private:
     // thread's, and the rare caller on another thread), taken before ringLock.
     juce::SpinLock timelineLock;
     HostTimeline hostTimeline;
+    // The host's times are on its timeline's clock, which a shorter delay
+    // moves: set with the timeline, read by any thread.
+    std::atomic<double> hostMovedEarlier { 0.0 };
+    double onOutput (double hostDue) const noexcept { return hostDue - hostMovedEarlier.load (std::memory_order_relaxed); }
     SoundingNotes hostNotes; // what the host's blocks sent
 
     // The delivery thread only (and stop once it is gone).

@@ -36,6 +36,8 @@ bool TimedMessageRing::push (const Header& header, const juce::uint8* data) noex
     write (position, &header.due, sizeof (header.due));
     write (position, &header.size, sizeof (header.size));
     write (position, &header.kind, sizeof (header.kind));
+    write (position, &header.made, sizeof (header.made));
+    write (position, &header.after, sizeof (header.after));
     write (position, data, header.size);
     return true;
 }
@@ -47,9 +49,16 @@ bool TimedMessageRing::peek (Header& header) const noexcept
 
     int start1, size1, start2, size2;
     fifo.prepareToRead (kHeaderBytes, start1, size1, start2, size2);
-    read (start1, &header.due, sizeof (header.due));
-    read (start1 + (int) sizeof (header.due), &header.size, sizeof (header.size));
-    read (start1 + (int) (sizeof (header.due) + sizeof (header.size)), &header.kind, sizeof (header.kind));
+    int position = start1;
+    const auto field = [&] (void* destination, int size) {
+        read (position, destination, size);
+        position += size;
+    };
+    field (&header.due, sizeof (header.due));
+    field (&header.size, sizeof (header.size));
+    field (&header.kind, sizeof (header.kind));
+    field (&header.made, sizeof (header.made));
+    field (&header.after, sizeof (header.after));
     return true;
 }
 

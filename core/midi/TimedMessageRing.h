@@ -18,8 +18,11 @@ public:
         double due = 0;
         juce::int32 size = 0;
         juce::uint8 kind = 0;
+        // The owner's: the record's place in the order things were made, and
+        // the one it belongs after.
+        juce::int64 made = 0, after = 0;
     };
-    static constexpr int kHeaderBytes = (int) (sizeof (double) + sizeof (juce::int32) + 1);
+    static constexpr int kHeaderBytes = (int) (sizeof (double) + sizeof (juce::int32) + 1 + 2 * sizeof (juce::int64));
 
     explicit TimedMessageRing (int capacityBytes);
 

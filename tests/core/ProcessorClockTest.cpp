@@ -49,6 +49,23 @@ long count (const std::vector<int>& statusBytes, int status)
 {
     return std::count (statusBytes.begin(), statusBytes.end(), status);
 }
+
+// The status bytes a start sends, then this many ticks, then more.
+std::vector<int> startAndTicks (int ticks, std::initializer_list<int> after = {})
+{
+    std::vector<int> result { 0xF2, 0xFB };
+    result.insert (result.end(), (size_t) ticks, 0xF8);
+    result.insert (result.end(), after);
+    return result;
+}
+
+// Everything that reaches the synthesizer, once as much as expected has.
+std::vector<int> statusesOnceThere (const VirtualMidiOutput& output, size_t expected)
+{
+    waitUntil ([&] { return statuses (output).size() >= expected; });
+    juce::Thread::sleep (30); // for anything more
+    return statuses (output);
+}
 } // namespace
 
 TEST (ProcessorClock, ClockReachesTheSynthesizerOnlyWhileTheSwitchIsOn)
@@ -212,4 +229,61 @@ TEST (ProcessorClock, AnOfflineRenderLeavesTheSynthesizerQuietAndRealTimeGoesOnA
     EXPECT_EQ (count (afterRender, 0x80), 1) << "the note held when the render began is let go";
     EXPECT_EQ (count (afterRender, 0x90), 1) << "nothing of the render is played";
     EXPECT_EQ (afterRender.back(), 0xFC) << "the synthesizer's sequencer stopped with the clock";
+}
+
+TEST (ProcessorClock, AHostWithoutAMusicalPositionIsClockedByItsTimeInSamplesOrNotAtAll)
+{
+    // Forty blocks of 256 hold ticks 0 to 11; then the transport stops.
+    struct Case
+    {
+        const char* what;
+        bool givesMusicalPosition, givesTime;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        { "a musical position", true, true, startAndTicks (12, { 0xFC, 0xF2 }) },
+        { "time in samples and a tempo only", false, true, startAndTicks (12, { 0xFC, 0xF2 }) },
+        { "neither", false, false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ClockRig rig (true);
+        rig.head.givesMusicalPosition = c.givesMusicalPosition;
+        rig.head.givesTime = c.givesTime;
+        rig.play (40);
+        rig.head.playing = false;
+        rig.play (1);
+
+        EXPECT_EQ (statusesOnceThere (rig.toSynth, c.expected.size()), c.expected);
+    }
+}
+
+TEST (ProcessorClock, TheClockSwitchTakesEffectAtOnceWhileTheSongPlays)
+{
+    // Twenty blocks of 256 before the switch turns and twenty after: ticks 0
+    // to 5, then 6 to 11 from song position 1, the sixteenth at 0.25.
+    struct Case
+    {
+        bool turnedOn;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        { true, startAndTicks (6) },
+        { false, startAndTicks (6, { 0xFC }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.turnedOn ? "turned on" : "turned off");
+        ClockRig rig (! c.turnedOn);
+        rig.play (20);
+        rig.hub().setClockOn (c.turnedOn);
+        rig.play (20);
+
+        EXPECT_EQ (statusesOnceThere (rig.toSynth, c.expected.size()), c.expected);
+        if (c.turnedOn && ! rig.bytesSentToSynth().empty())
+            EXPECT_EQ (rig.bytesSentToSynth().front(), (std::vector<int> { 0xF2, 1, 0 }));
+    }
 }

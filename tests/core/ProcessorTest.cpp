@@ -88,3 +88,22 @@ TEST (UiEventCode, PacksFieldsWithoutOverlap)
     EXPECT_EQ (UiEventCode::position (code), 60);
     EXPECT_EQ (UiEventCode::value (code), 100);
 }
+
+TEST (Processor, AnExportLeavesTheHostsMidiOffThePlugInsOutputAsRealTimeDoes)
+{
+    for (const bool offline : { false, true })
+    {
+        VellixAudioProcessor processor;
+        processor.prepareToPlay (44100.0, 256);
+        processor.setNonRealtime (offline);
+        juce::AudioBuffer<float> audio (1, 256);
+        audio.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60), 200);
+
+        processor.processBlock (audio, midi);
+
+        EXPECT_EQ (midi.getNumEvents(), 0) << (offline ? "offline" : "real time");
+    }
+}

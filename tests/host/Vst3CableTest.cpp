@@ -11,7 +11,8 @@
 #include <cmath>
 
 // The DAW asks for more than the MIDI cable carries: automation lanes change
-// parameters in every block while notes play, on an output that blocks for
+// parameters, or the track's controllers, in every block while notes play,
+// on an output that blocks for
 // each message's time on the cable, as a real port does once its driver's
 // buffer is full.
 
@@ -52,13 +53,16 @@ TEST (Vst3Cable, AutomationBeyondTheCableLosesNoNoteTickOrFinalValue)
         int parameters;
         bool clock;
         int delayMs;
+        bool controllerLanes = false; // seven controllers and the bend in the track's MIDI, a point each per block
     };
     const Case cases[] = {
         { "4 parameters", 4, false, 0 },
         { "16 parameters with the clock", 16, true, 0 },
         { "16 parameters, 250 ms of MIDI delay", 16, false, 250 },
         { "4 parameters with the clock, 250 ms of MIDI delay", 4, true, 250 },
+        { "7 controller lanes and the bend with the clock", 0, true, 0, true },
     };
+    const int lanes[] = { 2, 4, 5, 7, 10, 11, 74 };
 
     for (const auto& c : cases)
     {
@@ -88,6 +92,12 @@ TEST (Vst3Cable, AutomationBeyondTheCableLosesNoNoteTickOrFinalValue)
                 plugin->getParameters()[positions[i]]->setValue ((float) ((block * 3 + (int) i * 7) % 100) / 99.0f);
 
             midi.clear();
+            if (c.controllerLanes)
+            {
+                for (size_t i = 0; i < std::size (lanes); ++i)
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, lanes[i], (block * 3 + (int) i * 7) % 128), (int) i);
+                midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 97) % 16384), 8);
+            }
             if (block % kNoteEvery == 0 && block + kNoteLength < kBlocks)
             {
                 midi.addEvent (juce::MidiMessage::noteOn (1, 48 + (block / kNoteEvery) % 24, (juce::uint8) 100), 0);
@@ -127,6 +137,17 @@ TEST (Vst3Cable, AutomationBeyondTheCableLosesNoNoteTickOrFinalValue)
         for (int p : positions)
             unchanged[(size_t) p] = before[(size_t) p];
         EXPECT_EQ (unchanged, before) << "a value reached another parameter";
+
+        // And each controller lane at its last point.
+        if (c.controllerLanes)
+        {
+            for (size_t i = 0; i < std::size (lanes); ++i)
+                EXPECT_EQ (rig.synth.getControllerValue (lanes[i]), ((kBlocks - 1) * 3 + (int) i * 7) % 128) << lanes[i];
+            const auto received = rig.toSynth.getReceived();
+            const auto bend = std::find_if (received.rbegin(), received.rend(), [] (const juce::MidiMessage& m) { return m.isPitchWheel(); });
+            ASSERT_NE (bend, received.rend());
+            EXPECT_EQ (bend->getPitchWheelValue(), ((kBlocks - 1) * 97) % 16384);
+        }
 
         // The notes keep up with the song: most within 100 ms of their
         // block's start on the output, at the latest.

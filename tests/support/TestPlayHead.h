@@ -14,9 +14,13 @@ public:
         PositionInfo info;
         info.setBpm (bpm);
         info.setIsPlaying (playing);
-        info.setPpqPosition (samples / sampleRate * bpm / 60.0);
-        info.setTimeInSamples ((juce::int64) samples);
-        info.setTimeInSeconds (samples / sampleRate);
+        if (givesMusicalPosition)
+            info.setPpqPosition (samples / sampleRate * bpm / 60.0);
+        if (givesTime)
+        {
+            info.setTimeInSamples ((juce::int64) samples);
+            info.setTimeInSeconds (samples / sampleRate);
+        }
         info.setIsLooping (loopEnd > loopStart);
         info.setLoopPoints (juce::AudioPlayHead::LoopPoints { loopStart, loopEnd });
         return info;
@@ -27,5 +31,6 @@ public:
     double bpm, sampleRate;
     double samples = 0;
     bool playing = true;
+    bool givesMusicalPosition = true, givesTime = true; // some hosts give one or neither
     double loopStart = 0.0, loopEnd = 0.0; // quarter notes; a loop when the end is later
 };

@@ -29,6 +29,7 @@ struct TestHost
         switch (opcode)
         {
             case audioMasterVersion: return host.version;
+            case audioMasterGetCurrentProcessLevel: return host.processLevel;
             case audioMasterGetTime: return host.timeInfoValid ? (intptr_t) &host.timeInfo : 0;
             case audioMasterCanDo:
                 return host.sendsTimeInfo && ptr != nullptr && std::strcmp (static_cast<const char*> (ptr), "sendVstTimeInfo") == 0;
@@ -62,6 +63,7 @@ struct TestHost
 
     static TestHost* current;
     intptr_t version = 2400;
+    intptr_t processLevel = 2; // real time; 4 is offline
     bool sendsTimeInfo = false;
     bool timeInfoValid = false;
     VstTimeInfo timeInfo {};
@@ -325,6 +327,22 @@ TEST_F (Vst2Plugin, TimeInfoIsReadOnlyFromAHostThatSaidAtResumeThatItSendsIt)
         EXPECT_EQ (host.count (audioMasterCanDo), askedBefore + 1) << "blocks never ask";
         dispatch (effMainsChanged, 0, 0);
     }
+}
+
+TEST_F (Vst2Plugin, EveryBlockTakesTheHostsProcessLevel)
+{
+    // The host exports and comes back to real time without a suspend or a
+    // resume.
+    dispatch (effMainsChanged, 0, 1);
+    std::vector<float> left (256), right (256);
+
+    for (const intptr_t level : { 2, 4, 4, 2 })
+    {
+        host.processLevel = level;
+        process (left, right);
+        EXPECT_EQ (processor().isNonRealtime(), level == kVstProcessLevelOffline) << "level " << level;
+    }
+    dispatch (effMainsChanged, 0, 0);
 }
 
 TEST_F (Vst2Plugin, NumbersNoHostCanMeanCountAsAbsent)

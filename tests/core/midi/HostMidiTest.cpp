@@ -159,8 +159,8 @@ TEST_F (HostMidi, AProgramWrittenWhileTheDawPlaysLosesNoNoteOffOrChangeWaitingOu
     play ({ { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) } });
     ASSERT_TRUE (toSynth.waitForReceived (1));
 
-    // The note-off and a host change of Resonance wait out the delay while
-    // the WRITE page's dump goes.
+    // The note-off and a host change of Resonance wait out the delay; the
+    // WRITE page's dump, made after the change, goes after it.
     play ({ { 0, juce::MidiMessage::noteOff (1, 60) } });
     processor->setParameter (kResonance, (float) resonance / 127.0f);
     const auto written = hub().getEditBufferImage();
@@ -174,7 +174,7 @@ TEST_F (HostMidi, AProgramWrittenWhileTheDawPlaysLosesNoNoteOffOrChangeWaitingOu
         if (arrived.empty() || arrived.back() != kind)
             arrived.push_back (kind);
     }
-    EXPECT_EQ (arrived, (std::vector<std::string> { "note on", "dump", "note off", "NRPN" }));
+    EXPECT_EQ (arrived, (std::vector<std::string> { "note on", "note off", "NRPN", "dump" }));
     EXPECT_EQ (synth->getProgram (1, 5), written);
 }
 

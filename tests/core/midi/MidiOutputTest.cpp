@@ -77,8 +77,9 @@ TEST_F (OutputRig, ADelayedSequenceNeverLetsAShortenedOneLandOnAnotherParameter)
     h.sendNrpn (21, 60);      // now: resonance
     h.sendHostNrpn (21, 61);  // delayed again, behind the filter sequence
 
-    ASSERT_TRUE (toSynth.waitForReceived (12, 2000)) << "the last sequence must be sent whole";
-    juce::Thread::sleep (10);
+    // The last sequence must be sent whole, not as a value for filter frequency.
+    EXPECT_TRUE (waitUntil ([&] { return synthByte (tables.nrpnToParam (20)) == 50 && synthByte (tables.nrpnToParam (21)) == 61; }, 2000));
+    juce::Thread::sleep (50);
     EXPECT_EQ (synthByte (tables.nrpnToParam (20)), 50);
     EXPECT_EQ (synthByte (tables.nrpnToParam (21)), 61);
 }

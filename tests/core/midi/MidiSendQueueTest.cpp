@@ -211,6 +211,19 @@ TEST_F (SendQueueRig, ParametersFasterThanTheCableLeaveWholeAsTheirLatestValueAf
     EXPECT_LT (noteAt - received.begin(), 4 * 16 + 4) << "the note waited for the parameters in their slots";
 }
 
+TEST_F (SendQueueRig, AShorterMidiDelayTakesEffectAtOnceForWhatWaitsToo)
+{
+    // A second of delay, then none: what waited leaves at once, in its order.
+    const auto start = MidiSendQueue::now();
+    hostBlock (1000.0, { { 0, 1 } });
+    hostBlock (1000.0, { { 0, 2 } });
+    hostBlock (0.0, { { 0, 3 } });
+
+    ASSERT_TRUE (output.waitForReceived (3));
+    EXPECT_EQ (receivedValues(), (std::vector<int> { 1, 2, 3 }));
+    EXPECT_LT (output.getReceived().back().getTimeStamp() - start, 600.0) << "not a second later";
+}
+
 TEST_F (SendQueueRig, AProgramDumpIsFollowedByTheSilenceTheSynthesizerStoresItIn)
 {
     output.setCableSpeed (true);
