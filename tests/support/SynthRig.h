@@ -6,12 +6,18 @@
 #include "support/SimulatedMopho.h"
 #include "support/VirtualMidi.h"
 
+// A port file that names the MIDI In and Out ports to open at start-up.
+inline void writePortFile (const juce::File& file, const juce::String& input, const juce::String& output)
+{
+    file.getParentDirectory().createDirectory();
+    const auto bytes = PortSettingsFile::build ({ input, output, "NONE", "0" });
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+}
+
 // The port file that opens the simulated synthesizer's two ports.
 inline void writeSimulatorPortFile (const juce::File& file)
 {
-    file.getParentDirectory().createDirectory();
-    const auto bytes = PortSettingsFile::build ({ "Synth Out", "Synth In", "NONE", "0" });
-    file.replaceWithData (bytes.getData(), bytes.getSize());
+    writePortFile (file, "Synth Out", "Synth In");
 }
 
 // The synthesizer's panel sends this sound as its edit buffer; returns once

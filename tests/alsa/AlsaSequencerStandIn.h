@@ -1,0 +1,57 @@
+#pragma once
+
+#include <alsa/asoundlib.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A stand-in, in user space, for the kernel's ALSA sequencer. The .cpp defines
+// every snd_seq_* call that the framework's Linux MIDI code makes; linked into
+// a test executable, those definitions take the place of the library's, so the
+// framework's own code runs against clients and ports that a test makes. The
+// MIDI byte coders (snd_midi_event_*) stay the library's own.
+//
+// Like the kernel it keeps clients (the kernel's own System and Midi Through
+// among them, user clients numbered from 128), ports with their capabilities,
+// and subscriptions checked against them; it delivers each event written
+// directly to the port's subscribers at once, on the writer's thread, copying
+// a SysEx's bytes; a user client reads its events from a queue, without
+// blocking when asked, and polls a descriptor that is readable while one waits.
+namespace AlsaSequencerStandIn
+{
+// A driver's port: the sequencer hands it each event written to it.
+using EventHandler = std::function<void (const snd_seq_event_t&)>;
+
+// A client as a kernel driver registers it. Gone with this object, with its
+// ports and their subscriptions; once the destructor returns no handler of it
+// runs or will run.
+class KernelClient
+{
+public:
+    KernelClient (int number, const std::string& name);
+    ~KernelClient();
+
+    void addPort (int port, const std::string& name, unsigned int capability, unsigned int type, EventHandler handler);
+
+    // An event from one of its ports to the port's subscribers, as a driver
+    // dispatches what its device sent.
+    void dispatch (int port, snd_seq_event_t event) const;
+
+private:
+    int number;
+
+    KernelClient (const KernelClient&) = delete;
+    KernelClient& operator= (const KernelClient&) = delete;
+};
+
+struct Connection
+{
+    snd_seq_addr_t sender, dest;
+    std::string senderClientName, destClientName;
+};
+
+// Every subscription that involves this port, as sender or receiver.
+std::vector<Connection> connectionsOf (int client, int port);
+} // namespace AlsaSequencerStandIn

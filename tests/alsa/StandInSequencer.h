@@ -1,0 +1,121 @@
+#pragma once
+
+#include "alsa/AlsaSequencerStandIn.h"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+
+// The state behind the stand-in's calls (AlsaSequencerStandIn.h): clients,
+// their ports and queues, and the subscriptions between ports.
+namespace AlsaSequencerStandIn
+{
+constexpr int kMaxClients = 192;
+constexpr int kMaxPorts = 254;
+
+struct QueuedEvent
+{
+    snd_seq_event_t event {};
+    std::vector<unsigned char> data; // a variable-length event's bytes
+};
+
+struct Port
+{
+    int number = 0;
+    std::string name;
+    unsigned int capability = 0, type = 0;
+
+    std::mutex handling;   // held while the handler runs
+    EventHandler handler;  // a kernel client's port
+};
+
+class Client
+{
+public:
+    Client (int number, std::string name, bool kernel);
+    ~Client();
+
+    const int number;
+    std::string name; // the sequencer's lock
+    const bool kernel;
+    std::map<int, std::shared_ptr<Port>> ports; // the sequencer's lock
+
+    // A user client's input, from any thread.
+    void push (QueuedEvent event);
+    // The next event, which stays the client's until the next call; waits for
+    // one unless nonblocking, else -EAGAIN. Returns the size of what is left.
+    int pop (snd_seq_event_t** event);
+    int pending();
+    void setNonblocking (bool nonblocking);
+    // Readable exactly while an event waits.
+    int pollDescriptor() const noexcept { return eventFd; }
+
+private:
+    std::mutex inputLock;
+    std::condition_variable arrived;
+    std::deque<QueuedEvent> input;
+    QueuedEvent current;
+    bool nonblocking = false;
+    int eventFd = -1;
+};
+
+struct ClientSummary
+{
+    int number;
+    std::string name;
+    bool kernel;
+    int numPorts;
+};
+
+struct PortSummary
+{
+    int number;
+    std::string name;
+    unsigned int capability, type;
+};
+
+// The one sequencer of the process, with the kernel's own clients in it.
+class StandInSequencer
+{
+public:
+    static StandInSequencer& get();
+
+    // A number below 0 takes the first free user client's.
+    std::shared_ptr<Client> addClient (int number, const std::string& name, bool kernel);
+    // Once this returns, no handler of its ports runs or will run.
+    void removeClient (int number);
+    std::shared_ptr<Client> findClient (int number);
+    void setClientName (Client& client, const std::string& name);
+
+    // A number below 0 takes the first free one. Returns the port's number or an error.
+    int addPort (Client& client, int number, const std::string& name, unsigned int capability, unsigned int type,
+                 EventHandler handler);
+    int removePort (Client& client, int number);
+
+    int subscribe (int subscriber, snd_seq_addr_t sender, snd_seq_addr_t dest);
+    void deliver (const snd_seq_event_t& event);
+
+    int countClients();
+    std::optional<ClientSummary> nextClient (int after);
+    std::optional<PortSummary> nextPort (int client, int after);
+    std::vector<Connection> connectionsOf (snd_seq_addr_t port);
+
+private:
+    StandInSequencer();
+
+    struct Subscription
+    {
+        snd_seq_addr_t sender, dest;
+    };
+
+    std::shared_ptr<Port> findPort (snd_seq_addr_t address); // under the lock
+    template <typename Involves>
+    void unsubscribe (Involves involves); // under the lock
+
+    std::mutex lock;
+    std::map<int, std::shared_ptr<Client>> clients;
+    std::vector<Subscription> subscriptions;
+};
+} // namespace AlsaSequencerStandIn
