@@ -170,8 +170,8 @@ struct ModuleWiredToSynth
 
     const juce::File folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Hollenvar");
     std::shared_ptr<MidiDeviceLayer> layer = std::make_shared<VirtualMidiDeviceLayer>();
-    VirtualMidiInput& fromSynth = static_cast<VirtualMidiDeviceLayer&> (*layer).addInput ("Synth Out", "sim-out");
-    VirtualMidiOutput& toSynth = static_cast<VirtualMidiDeviceLayer&> (*layer).addOutput ("Synth In", "sim-in");
+    VirtualMidiInput& fromSynth = static_cast<VirtualMidiDeviceLayer&> (*layer).addInput ("Synth Out", freshIdentifier ("sim-out"));
+    VirtualMidiOutput& toSynth = static_cast<VirtualMidiDeviceLayer&> (*layer).addOutput ("Synth In", freshIdentifier ("sim-in"));
     SimulatedMopho synth { toSynth, fromSynth };
 };
 } // namespace LoadedModule

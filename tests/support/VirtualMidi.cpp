@@ -1,6 +1,7 @@
 #include "support/VirtualMidi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -242,6 +243,12 @@ int VirtualMidiOutput::getTimesOpened() const
 
 
 //==============================================================================
+juce::String freshIdentifier (const juce::String& stem)
+{
+    static std::atomic<int> made { 0 };
+    return stem + "-" + juce::String (++made);
+}
+
 VirtualMidiInput& VirtualMidiDeviceLayer::addInput (const juce::String& name, const juce::String& identifier)
 {
     const juce::ScopedLock sl (lock);

@@ -128,6 +128,11 @@ private:
     std::vector<std::shared_ptr<VirtualMidiOutput>> outputs;
 };
 
+// An identifier no device made before in this process had, as a device
+// plugged in anew gets: what the plug-in remembers of a port by its
+// identifier (a receive's claim on it) stays with the device it was made for.
+juce::String freshIdentifier (const juce::String& stem);
+
 // Installs a layer for the life of a test and restores the system's ports after.
 class ScopedMidiDeviceLayer
 {
