@@ -286,8 +286,8 @@ TEST (Vst3SharedSynth, AReceiveInOneInstanceLeavesTheSoundOfAnotherOnTheSameSynt
         first.reset();
     }
 
-    // Nothing is on its way any more: a sound sent from the synthesizer's
-    // panel is the second track's to edit.
+    // A sound sent from the synthesizer's panel, for a slot that no request
+    // awaits, is the second track's to edit.
     const int dumps = rig.synth.getDumpsSent();
     rig.synth.panelSendsProgramDump (1, 9);
     ASSERT_TRUE (rig.synth.waitForDumpsSent (dumps + 1));
