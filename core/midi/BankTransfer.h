@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <atomic>
 
 // Where a bank transfer stands, and what each arriving program dump means for
@@ -24,10 +25,14 @@ public:
     static constexpr int kNumBanks = 3;
     static constexpr int kNumPrograms = 128;
 
-    // A request still unanswered when the transfer ends is still answered; for
+    // A request still unanswered when its receive ends is still answered; for
     // this long its answer is known as ours. The synthesizer answers within a
     // dump's time on the cable: one later than this is not coming.
     static constexpr juce::uint32 kLateAnswerMs = 3000;
+    // Each ended receive leaves at most one request on its way, and the
+    // musician starts and stops only a few within kLateAnswerMs; past this
+    // many, the oldest is forgotten.
+    static constexpr int kMaxLateAnswers = 8;
 
     struct Request
     {
@@ -35,10 +40,12 @@ public:
     };
 
     // True when the operation receives and the bank exists: the first request
-    // is then pending and is the caller's to send.
+    // is then pending and is the caller's to send. A late answer for a slot
+    // that the operation sends or fetches is no longer wanted.
     bool start (int operation, int startBank) noexcept;
-    // nowMs here and below: the millisecond counter.
-    void end (juce::uint32 nowMs) noexcept;
+    // nowMs here and below: the millisecond counter. Returns the request still
+    // on its way, if any: its answer is expected until kLateAnswerMs after now.
+    Request end (juce::uint32 nowMs) noexcept;
 
     struct Step
     {
@@ -46,6 +53,7 @@ public:
         {
             notFetching,  // neither awaited nor ours: the dump is the caller's as usual
             ignore,       // stored, nothing more: not the awaited answer, or one after the end
+            drop,         // neither stored nor loaded: an answer that a later transfer of its slot overtook
             requestNext,  // the answer: send the request in next, now pending
             finish        // the answer, and the last one
         };
@@ -54,7 +62,8 @@ public:
         Request next;
     };
 
-    // A program dump for a bank of ours has arrived and been stored.
+    // A program dump for a bank of ours has arrived; the caller stores it
+    // unless told to drop it.
     Step onProgramDump (int bank, int program, juce::uint32 nowMs) noexcept;
 
     bool isBusy() const noexcept { return busy; }
@@ -65,11 +74,21 @@ public:
 private:
     static bool same (Request a, int bank, int program) noexcept { return a.bank == bank && a.program == program; }
 
+    // A request on its way when its receive ended, and whether a transfer of
+    // its slot started since. No bank: a free entry.
+    struct LateAnswer
+    {
+        Request request;
+        juce::uint32 endedAtMs = 0;
+        bool overtaken = false;
+    };
+
+    void remember (Request request, juce::uint32 nowMs) noexcept;
+
     std::atomic<bool> busy { false }, fetching { false };
     std::atomic<int> operation { kNoTransfer };
 
     mutable juce::SpinLock lock;
-    Request pending;       // under lock: the request whose answer moves the transfer on
-    Request unanswered;    // under lock: pending when the transfer ended, until answered
-    juce::uint32 endedAtMs = 0; // under lock
+    Request pending;                                    // under lock: the request whose answer moves the transfer on
+    std::array<LateAnswer, kMaxLateAnswers> lateAnswers {}; // under lock
 };

@@ -48,8 +48,10 @@ void MidiCntrState::initialise()
 MidiCntrState::~MidiCntrState()
 {
     // No hardware input may arrive, nor a transmission send, while the files
-    // are written and the banks and ports go.
-    transmitter.stop();
+    // are written and the banks and ports go. A receive still running ends:
+    // the other instances on its input go on taking its answer as its.
+    endTransfer();
+    ReceiveClaims::shared().leave (this, juce::Time::getMillisecondCounter());
     // The input goes first: what it delivers reaches the ports.
     if (ports->selectedInput >= 0)
         ports->closeDevice (true, ports->selectedInput);

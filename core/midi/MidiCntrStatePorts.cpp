@@ -193,6 +193,7 @@ void MidiCntrState::openDevice (bool input, int index)
                 // A number selected by the last device must not complete a
                 // value from this one.
                 resetNrpnInput();
+                inputPort = ReceiveClaims::keyOf (entry->info.identifier);
                 entry->input->start();
                 ports->inputOpen = true;
                 ports->selectedInput = index;

@@ -82,14 +82,26 @@ void MidiCntrState::handleProgramDump (const juce::uint8* data, int size)
         return;
 
     const auto image = unpack (data + kProgramDumpPayloadOffset);
+    const auto now = juce::Time::getMillisecondCounter();
+    BankTransfer::Step step;
 
     {
+        // Decided and stored under one hold of the lock that a transmission's
+        // snapshot takes: a late answer lands before the snapshot, or not at all.
         const juce::SpinLock::ScopedLockType sl (imageLock);
+        step = transfer.onProgramDump (bankNumber, program, now);
+        if (step.kind == BankTransfer::Step::drop)
+            return;
+
         bank->setProgramBlock (program, image);
         markSlotChanged (bankNumber, program);
     }
 
-    const auto step = transfer.onProgramDump (bankNumber, program, juce::Time::getMillisecondCounter());
+    // Another instance's answer is no sound this one's musician chose.
+    if (step.kind == BankTransfer::Step::notFetching
+        && ReceiveClaims::shared().isClaimedByAnother (this, inputPort, bankNumber, program, now))
+        step.kind = BankTransfer::Step::ignore;
+
     if (step.kind != BankTransfer::Step::notFetching)
     {
         applyTransferStep (step, bankNumber, program);
@@ -130,7 +142,13 @@ void MidiCntrState::startTransfer (int operation, int startBank)
     transmitter.stop();
 
     if (transfer.start (operation, startBank))
+    {
+        // Claimed before the first request leaves, so that no answer reaches
+        // another instance unclaimed.
+        if (ports->inputOpen)
+            ReceiveClaims::shared().receiving (this, inputPort);
         sendDumpRequest (kRequestProgram, startBank, 0);
+    }
     else if (operation == kTransmitOneBank || operation == kTransmitAllBanks)
         startTransmit (operation, startBank);
 }
@@ -138,7 +156,8 @@ void MidiCntrState::startTransfer (int operation, int startBank)
 void MidiCntrState::endTransfer()
 {
     transmitter.stop();
-    transfer.end (juce::Time::getMillisecondCounter());
+    const auto now = juce::Time::getMillisecondCounter();
+    ReceiveClaims::shared().ended (this, transfer.end (now), now);
 }
 
 void MidiCntrState::startTransmit (int operation, int startBank)

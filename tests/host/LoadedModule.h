@@ -67,6 +67,29 @@ inline juce::MemoryBlock chunkInside (const juce::MemoryBlock& hostState)
     return chunk;
 }
 
+// The host's state with our chunk in place of the module's own, and that
+// state given to an instance, as a project restores it.
+inline juce::MemoryBlock withChunk (const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk)
+{
+    juce::MemoryBlock result;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+    {
+        if (auto* component = xml->getChildByName ("IComponent"))
+        {
+            component->deleteAllTextElements();
+            component->addTextElement (chunk.toBase64Encoding());
+        }
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+    }
+    return result;
+}
+
+inline void restoreChunk (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& chunk)
+{
+    const auto state = withChunk (hostStateOf (plugin), chunk);
+    plugin.setStateInformation (state.getData(), (int) state.getSize());
+}
+
 // Whether the host reads every program parameter as an instance of our own
 // with the expected edit buffer gives it.
 inline bool hostReadsTheProgramOf (juce::AudioPluginInstance& plugin, VellixAudioProcessor& expected)
@@ -147,8 +170,8 @@ struct ModuleWiredToSynth
 
     const juce::File folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Hollenvar");
     std::shared_ptr<MidiDeviceLayer> layer = std::make_shared<VirtualMidiDeviceLayer>();
-    VirtualMidiInput& fromSynth = static_cast<VirtualMidiDeviceLayer&> (*layer).addInput ("Synth Out", "sim-out");
-    VirtualMidiOutput& toSynth = static_cast<VirtualMidiDeviceLayer&> (*layer).addOutput ("Synth In", "sim-in");
+    VirtualMidiInput& fromSynth = static_cast<VirtualMidiDeviceLayer&> (*layer).addInput ("Synth Out", freshIdentifier ("sim-out"));
+    VirtualMidiOutput& toSynth = static_cast<VirtualMidiDeviceLayer&> (*layer).addOutput ("Synth In", freshIdentifier ("sim-in"));
     SimulatedMopho synth { toSynth, fromSynth };
 };
 } // namespace LoadedModule

@@ -440,21 +440,6 @@ TEST (Vst3Host, NotesHeldWhenTheHostStopsPassingMidiOnAreReleasedOnTheSynthesize
 
 namespace
 {
-juce::MemoryBlock withChunk (const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk)
-{
-    juce::MemoryBlock result;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-    {
-        if (auto* component = xml->getChildByName ("IComponent"))
-        {
-            component->deleteAllTextElements();
-            component->addTextElement (chunk.toBase64Encoding());
-        }
-        juce::AudioProcessor::copyXmlToBinary (*xml, result);
-    }
-    return result;
-}
-
 juce::MemoryBlock slotsOf (const juce::MemoryBlock& chunk)
 {
     if (chunk.getSize() < (size_t) HostChunk::kBankCurrentOffset)
@@ -545,12 +530,6 @@ juce::MemoryBlock distinctProgramsChunk (VellixAudioProcessor& author)
     juce::MemoryBlock chunk;
     author.getStateInformation (chunk);
     return chunk;
-}
-
-void restoreChunk (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& chunk)
-{
-    const auto state = withChunk (hostStateOf (plugin), chunk);
-    plugin.setStateInformation (state.getData(), (int) state.getSize());
 }
 } // namespace
 

@@ -53,8 +53,8 @@ struct SimulatedSynthPorts
     }
 
     ScopedMidiDeviceLayer layer;
-    VirtualMidiInput& fromSynth = layer->addInput ("Synth Out", "sim-out");
-    VirtualMidiOutput& toSynth = layer->addOutput ("Synth In", "sim-in");
+    VirtualMidiInput& fromSynth = layer->addInput ("Synth Out", freshIdentifier ("sim-out"));
+    VirtualMidiOutput& toSynth = layer->addOutput ("Synth In", freshIdentifier ("sim-in"));
     std::unique_ptr<SimulatedMopho> synth = std::make_unique<SimulatedMopho> (toSynth, fromSynth);
 };
 

@@ -1,5 +1,7 @@
 #include "support/VirtualMidi.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -7,14 +9,15 @@
 class VirtualMidiInput::Port final : public MidiInputPort
 {
 public:
-    explicit Port (std::shared_ptr<VirtualMidiInput> d) : device (std::move (d)) {}
-    ~Port() override { device->detach(); }
+    Port (std::shared_ptr<VirtualMidiInput> d, Opening* o) : device (std::move (d)), opening (o) {}
+    ~Port() override { device->detach (opening); }
 
-    void start() override { device->setStarted (true); }
-    void stop() override { device->setStarted (false); }
+    void start() override { device->setStarted (opening, true); }
+    void stop() override { device->setStarted (opening, false); }
 
 private:
     std::shared_ptr<VirtualMidiInput> device;
+    Opening* opening;
 };
 
 VirtualMidiInput::VirtualMidiInput (juce::String name, juce::String identifier)
@@ -32,62 +35,73 @@ void VirtualMidiInput::send (const juce::MidiMessage& message)
 {
     {
         const juce::ScopedLock sl (stateLock);
-        if (callback == nullptr)
+        if (openings.empty())
             return;
         queue.push_back (message);
     }
     worker->wake();
 }
 
-void VirtualMidiInput::attach (juce::MidiInputCallback* newCallback)
+VirtualMidiInput::Opening* VirtualMidiInput::attach (juce::MidiInputCallback* newCallback)
 {
     const juce::ScopedLock sl (stateLock);
-    callback = newCallback;
-    started = false;
+    openings.push_back (std::make_unique<Opening> (Opening { newCallback, false }));
     ++timesOpened;
+    return openings.back().get();
 }
 
-void VirtualMidiInput::detach()
+void VirtualMidiInput::detach (Opening* opening)
 {
-    // Like closing a real port: once this returns, no callback is running or will run.
+    // Like closing a real port: once this returns, its callback is not running and will not run.
     const juce::ScopedLock delivering (deliveryLock);
     const juce::ScopedLock sl (stateLock);
-    callback = nullptr;
-    started = false;
-    queue.clear();
+    openings.erase (std::remove_if (openings.begin(), openings.end(), [opening] (auto& o) { return o.get() == opening; }),
+                    openings.end());
+    if (openings.empty())
+        queue.clear();
 }
 
-void VirtualMidiInput::setStarted (bool shouldRun)
+void VirtualMidiInput::setStarted (Opening* opening, bool shouldRun)
 {
     {
         const juce::ScopedLock delivering (deliveryLock);
         const juce::ScopedLock sl (stateLock);
-        started = shouldRun;
+        opening->started = shouldRun;
     }
     worker->wake();
+}
+
+bool VirtualMidiInput::isAnyStarted() const
+{
+    return std::any_of (openings.begin(), openings.end(), [] (auto& o) { return o->started; });
 }
 
 void VirtualMidiInput::deliverPending()
 {
     const juce::ScopedLock delivering (deliveryLock);
+    std::vector<juce::MidiInputCallback*> targets;
 
     for (;;)
     {
         juce::MidiMessage message;
-        juce::MidiInputCallback* target = nullptr;
+        targets.clear();
         {
             const juce::ScopedLock sl (stateLock);
-            if (! started || callback == nullptr || queue.empty())
+            if (! isAnyStarted() || queue.empty())
                 return;
 
             message = queue.front();
             queue.erase (queue.begin());
-            target = callback;
+            for (auto& o : openings)
+                if (o->started)
+                    targets.push_back (o->callback);
             ++inFlight;
         }
 
+        // Closing waits for deliveryLock: no target goes while it is called.
         message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
-        target->handleIncomingMidiMessage (nullptr, message);
+        for (auto* target : targets)
+            target->handleIncomingMidiMessage (nullptr, message);
 
         const juce::ScopedLock sl (stateLock);
         --inFlight;
@@ -97,13 +111,13 @@ void VirtualMidiInput::deliverPending()
 bool VirtualMidiInput::isOpen() const
 {
     const juce::ScopedLock sl (stateLock);
-    return callback != nullptr;
+    return ! openings.empty();
 }
 
 bool VirtualMidiInput::isStarted() const
 {
     const juce::ScopedLock sl (stateLock);
-    return started;
+    return isAnyStarted();
 }
 
 int VirtualMidiInput::getTimesOpened() const
@@ -128,7 +142,7 @@ public:
     ~Port() override
     {
         const juce::ScopedLock sl (device->lock);
-        device->open = false;
+        --device->openPorts;
     }
 
     void sendMessageNow (const juce::MidiMessage& message) override { device->deliver (message); }
@@ -158,7 +172,7 @@ void VirtualMidiOutput::deliver (const juce::MidiMessage& sent)
     double leftAt = 0.0;
     {
         const juce::ScopedLock sl (lock);
-        if (! open)
+        if (openPorts == 0)
             return;
 
         if (cableSpeed)
@@ -176,7 +190,7 @@ void VirtualMidiOutput::deliver (const juce::MidiMessage& sent)
     std::function<void (const juce::MidiMessage&)> target;
     {
         const juce::ScopedLock sl (lock);
-        if (! open)
+        if (openPorts == 0)
             return;
 
         message.setTimeStamp (stamp);
@@ -218,7 +232,7 @@ void VirtualMidiOutput::setCableSpeed (bool atCableSpeed)
 bool VirtualMidiOutput::isOpen() const
 {
     const juce::ScopedLock sl (lock);
-    return open;
+    return openPorts > 0;
 }
 
 int VirtualMidiOutput::getTimesOpened() const
@@ -229,6 +243,12 @@ int VirtualMidiOutput::getTimesOpened() const
 
 
 //==============================================================================
+juce::String freshIdentifier (const juce::String& stem)
+{
+    static std::atomic<int> made { 0 };
+    return stem + "-" + juce::String (++made);
+}
+
 VirtualMidiInput& VirtualMidiDeviceLayer::addInput (const juce::String& name, const juce::String& identifier)
 {
     const juce::ScopedLock sl (lock);
@@ -300,8 +320,7 @@ std::unique_ptr<MidiInputPort> VirtualMidiDeviceLayer::openInput (const juce::St
     {
         if (d->getInfo().identifier == identifier)
         {
-            d->attach (callback);
-            return std::make_unique<VirtualMidiInput::Port> (d);
+            return std::make_unique<VirtualMidiInput::Port> (d, d->attach (callback));
         }
     }
     return {};
@@ -316,7 +335,7 @@ std::unique_ptr<MidiOutputPort> VirtualMidiDeviceLayer::openOutput (const juce::
         {
             {
                 const juce::ScopedLock deviceLock (d->lock);
-                d->open = true;
+                ++d->openPorts;
                 ++d->timesOpened;
             }
             return std::make_unique<VirtualMidiOutput::Port> (d);

@@ -13,6 +13,8 @@
 
 // A device the plug-in reads from. What the far side sends is delivered on the
 // device's own input thread, the way the framework's MIDI thread calls back.
+// Several instances in one process may open it at once: each open port that
+// is started gets every message, as each does from a system port.
 class VirtualMidiInput
 {
 public:
@@ -36,17 +38,24 @@ private:
     friend class VirtualMidiDeviceLayer;
     class Port;
 
-    void attach (juce::MidiInputCallback* callback);
-    void detach();
-    void setStarted (bool started);
+    // One open port.
+    struct Opening
+    {
+        juce::MidiInputCallback* callback = nullptr;
+        bool started = false;
+    };
+
+    Opening* attach (juce::MidiInputCallback* callback);
+    void detach (Opening* opening);
+    void setStarted (Opening* opening, bool started);
     void deliverPending();
+    bool isAnyStarted() const; // with stateLock held
 
     juce::MidiDeviceInfo info;
-    mutable juce::CriticalSection stateLock;    // queue, callback and flags
-    juce::CriticalSection deliveryLock;         // held while the callback runs
+    mutable juce::CriticalSection stateLock;    // queue, openings and flags
+    juce::CriticalSection deliveryLock;         // held while the callbacks run
     std::vector<juce::MidiMessage> queue;
-    juce::MidiInputCallback* callback = nullptr;
-    bool started = false;
+    std::vector<std::unique_ptr<Opening>> openings;
     int timesOpened = 0;
     int inFlight = 0;
     std::unique_ptr<WorkerThread> worker;
@@ -91,7 +100,7 @@ private:
     juce::CriticalSection deliveryLock;         // held while the receiver runs
     std::vector<juce::MidiMessage> received;
     std::function<void (const juce::MidiMessage&)> receiver;
-    bool open = false;
+    int openPorts = 0; // several instances may send to it at once
     int timesOpened = 0;
     bool cableSpeed = false;
     double cableFreeAtMs = 0.0;
@@ -118,6 +127,11 @@ private:
     std::vector<std::shared_ptr<VirtualMidiInput>> inputs;
     std::vector<std::shared_ptr<VirtualMidiOutput>> outputs;
 };
+
+// An identifier no device made before in this process had, as a device
+// plugged in anew gets: what the plug-in remembers of a port by its
+// identifier (a receive's claim on it) stays with the device it was made for.
+juce::String freshIdentifier (const juce::String& stem);
 
 // Installs a layer for the life of a test and restores the system's ports after.
 class ScopedMidiDeviceLayer

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
+#include "support/XEvents.h"
 
 #include <algorithm>
 #include <atomic>
@@ -540,14 +540,9 @@ struct Vst2EditorInTheHostsWindow : testing::Test
         long mask = 0;
 
         const auto fill = [&] (auto& e) {
-            e.type = type;
-            e.display = hostDisplay;
-            e.window = editor;
-            e.root = DefaultRootWindow (hostDisplay);
-            e.time = ++eventTime;
+            addressEvent (e, hostDisplay, editor, type, ++eventTime);
             e.x = e.x_root = x;
             e.y = e.y_root = y;
-            e.same_screen = True;
         };
 
         if (type == MotionNotify)
@@ -569,21 +564,7 @@ struct Vst2EditorInTheHostsWindow : testing::Test
         XFlush (hostDisplay);
     }
 
-    // The framework reads its X events when its connection has bytes to
-    // read: events that a request of its own has already queued wait for the
-    // next one. A message the editor ignores is such a byte, as the pointer's
-    // next movement would be in a real host.
-    void nudgeEditor()
-    {
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.display = hostDisplay;
-        event.xclient.window = editor;
-        event.xclient.message_type = XInternAtom (hostDisplay, "BRINDLEMARK_TEST_NUDGE", False);
-        event.xclient.format = 32;
-        XSendEvent (hostDisplay, editor, False, NoEventMask, &event);
-        XFlush (hostDisplay);
-    }
+    void nudgeEditor() { nudgeWindow (hostDisplay, editor); }
 
     template <typename Condition>
     bool waitForTheEditor (Condition condition)

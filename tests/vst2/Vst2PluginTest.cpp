@@ -465,8 +465,8 @@ struct Vst2WithSynth : testing::Test
     }
 
     ScopedMidiDeviceLayer layer;
-    VirtualMidiInput& fromSynth = layer->addInput ("Synth Out", "sim-out");
-    VirtualMidiOutput& toSynth = layer->addOutput ("Synth In", "sim-in");
+    VirtualMidiInput& fromSynth = layer->addInput ("Synth Out", freshIdentifier ("sim-out"));
+    VirtualMidiOutput& toSynth = layer->addOutput ("Synth In", freshIdentifier ("sim-in"));
     SimulatedMopho synth { toSynth, fromSynth };
     TestHost host;
     AEffect* effect = nullptr;

@@ -103,8 +103,8 @@ TEST (BankTransfer, WithoutAReceiveOrAfterTheEndDumpsAreNotItsBusiness)
 }
 
 // Each case ends a receive of bank A while the request for A:006 is on its
-// way, may do one more thing, then hands it dumps at times after the end.
-TEST (BankTransfer, TheRequestOnItsWayAtTheEndIsAnsweredIntoItsSlotOnly)
+// way, may do more, then hands it dumps at times after the end.
+TEST (BankTransfer, EachRequestOnItsWayAtAnEndIsAnsweredIntoItsSlotOnlyUntilATransferOfItsSlotStarts)
 {
     struct Arrival
     {
@@ -116,9 +116,14 @@ TEST (BankTransfer, TheRequestOnItsWayAtTheEndIsAnsweredIntoItsSlotOnly)
     enum class Then
     {
         nothing,
-        endAgain,        // as an editor opening ends what is not running
-        startTransmit,
-        startReceiveOfB
+        endAgain,             // as an editor opening ends what is not running
+        transmitA,
+        transmitB,
+        transmitAll,
+        receiveA,
+        receiveB,
+        receiveBEndedAt2000,  // its request for B:001 on its way when it ends
+        receiveAEndedAt10     // its request for A:001 on its way when it ends
     };
 
     struct Case
@@ -138,8 +143,23 @@ TEST (BankTransfer, TheRequestOnItsWayAtTheEndIsAnsweredIntoItsSlotOnly)
         { "the same program again", kNow, Then::nothing, { { { 0, 5 }, 10, Step::ignore }, { { 0, 5 }, 20, Step::notFetching } } },
         { "across the counter's wrap", 0xFFFFFF00u, Then::nothing, { { { 0, 5 }, 0x200, Step::ignore } } },
         { "ended again meanwhile", kNow, Then::endAgain, { { { 0, 5 }, 10, Step::ignore } } },
-        { "a transmission started meanwhile", kNow, Then::startTransmit, { { { 0, 5 }, 10, Step::ignore } } },
-        { "a receive started meanwhile", kNow, Then::startReceiveOfB, { { { 0, 5 }, 10, Step::ignore }, { { 1, 0 }, 20, Step::requestNext } } },
+        { "a transmission of its bank started meanwhile", kNow, Then::transmitA, { { { 0, 5 }, 10, Step::drop } } },
+        { "a transmission of another bank", kNow, Then::transmitB, { { { 0, 5 }, 10, Step::ignore } } },
+        { "a transmission of every bank", kNow, Then::transmitAll, { { { 0, 5 }, 10, Step::drop } } },
+        { "a receive of another bank started meanwhile", kNow, Then::receiveB,
+          { { { 0, 5 }, 10, Step::ignore }, { { 1, 0 }, 20, Step::requestNext } } },
+        { "a receive of its bank started meanwhile", kNow, Then::receiveA,
+          { { { 0, 5 }, 10, Step::drop }, { { 0, 0 }, 20, Step::requestNext } } },
+        { "the new receive's own request for the slot is answered after it", kNow, Then::receiveA,
+          { { { 0, 0 }, 10, Step::requestNext }, { { 0, 1 }, 10, Step::requestNext }, { { 0, 2 }, 10, Step::requestNext },
+            { { 0, 3 }, 10, Step::requestNext }, { { 0, 4 }, 10, Step::requestNext }, { { 0, 5 }, 20, Step::drop },
+            { { 0, 5 }, 30, Step::requestNext } } },
+        { "two receives ended, each answer in its own time", kNow, Then::receiveBEndedAt2000,
+          { { { 1, 1 }, 2200, Step::ignore }, { { 0, 5 }, 2300, Step::ignore } } },
+        { "the first one's time runs out first", kNow, Then::receiveBEndedAt2000,
+          { { { 0, 5 }, bound + 1, Step::notFetching }, { { 1, 1 }, bound + 1, Step::ignore } } },
+        { "the second receive overtook the first answer only", kNow, Then::receiveAEndedAt10,
+          { { { 0, 5 }, 100, Step::drop }, { { 0, 1 }, 110, Step::ignore } } },
     };
 
     for (const auto& c : cases)
@@ -150,12 +170,28 @@ TEST (BankTransfer, TheRequestOnItsWayAtTheEndIsAnsweredIntoItsSlotOnly)
             transfer.onProgramDump (0, program, c.endedAt);
         transfer.end (c.endedAt);
 
+        const auto receiveEndedAt = [&] (int bank, juce::uint32 ms) {
+            transfer.start (BankTransfer::kReceiveOneBank, bank);
+            transfer.onProgramDump (bank, 0, c.endedAt + ms);
+            transfer.end (c.endedAt + ms);
+        };
+
         if (c.then == Then::endAgain)
             transfer.end (c.endedAt + 5);
-        else if (c.then == Then::startTransmit)
+        else if (c.then == Then::transmitA)
             transfer.start (BankTransfer::kTransmitOneBank, 0);
-        else if (c.then == Then::startReceiveOfB)
+        else if (c.then == Then::transmitB)
+            transfer.start (BankTransfer::kTransmitOneBank, 1);
+        else if (c.then == Then::transmitAll)
+            transfer.start (BankTransfer::kTransmitAllBanks, 0);
+        else if (c.then == Then::receiveA)
+            transfer.start (BankTransfer::kReceiveOneBank, 0);
+        else if (c.then == Then::receiveB)
             transfer.start (BankTransfer::kReceiveOneBank, 1);
+        else if (c.then == Then::receiveBEndedAt2000)
+            receiveEndedAt (1, 2000);
+        else if (c.then == Then::receiveAEndedAt10)
+            receiveEndedAt (0, 10);
 
         for (const auto& a : c.arrivals)
             EXPECT_EQ (transfer.onProgramDump (a.dump.bank, a.dump.program, c.endedAt + a.msAfterEnd).kind, a.kind)

@@ -243,3 +243,29 @@ TEST_F (Exchange, TheAnswerAfterTheEndGoesToItsSlotOnlyAndAPanelDumpStillToTheEd
     EXPECT_EQ (hub().getEditBufferImage(), ProgramImage::Block {}) << "the panel's dump is the sound being edited";
     EXPECT_EQ (hub().getBank (1)->getProgramBlock (0), ProgramImage::Block {});
 }
+
+// Receive B, CANCEL while the request for B:001 is on its way, then transmit
+// B: its first dump leaves before the held answer comes back.
+TEST_F (Exchange, AnAnswerOnItsWayNeverUndoesATransmitOfItsSlotStartedAfterIt)
+{
+    const int dumps = synth->getDumpsSent();
+    synth->setHolding (true);
+    hub().startTransfer (MidiCntrState::kReceiveOneBank, 1);
+    ASSERT_TRUE (waitUntil ([&] { return synth->getRequestCount (SimulatedMopho::Request::programDump) == 1; }));
+    hub().endTransfer();
+
+    const auto ours = hub().getBank (1)->getProgramBlock (0);
+    ASSERT_NE (ours, synth->getProgram (1, 0));
+    const auto editBuffer = hub().getEditBufferImage();
+    hub().startTransfer (MidiCntrState::kTransmitOneBank, 1);
+    ASSERT_TRUE (waitUntil ([&] { return synth->getProgram (1, 0) == ours; }));
+    hub().endTransfer();
+
+    synth->setHolding (false);
+    ASSERT_TRUE (synth->waitForDumpsSent (dumps + 1));
+    ASSERT_TRUE (fromSynth.waitUntilDelivered());
+
+    EXPECT_EQ (hub().getBank (1)->getProgramBlock (0), ours) << "the slot keeps what was sent";
+    EXPECT_EQ (synth->getProgram (1, 0), ours);
+    EXPECT_EQ (hub().getEditBufferImage(), editBuffer);
+}
