@@ -66,6 +66,28 @@ TEST_F (OutputRig, ProgramChangesAndDumpsMakeTheCacheForgetItsValue)
     EXPECT_EQ (afterChange, (std::vector<Bytes> { cc (99, 0), cc (98, 20), cc (6, 0), cc (38, 100) }));
 }
 
+TEST_F (OutputRig, TheDawsParameterNumberControllersMakeTheCacheForgetItsNumber)
+{
+    // A parameter number the DAW's track selects on the synthesizer (an RPN,
+    // or a reset of the controllers) is where the next data entry goes: the
+    // next NRPN must name its own number again.
+    auto& h = hub();
+    size_t wholeOrValue = 4;
+    for (const auto& selects : { std::vector<juce::MidiMessage> { juce::MidiMessage::controllerEvent (1, 101, 0), juce::MidiMessage::controllerEvent (1, 100, 0) },
+                                 std::vector<juce::MidiMessage> { juce::MidiMessage::controllerEvent (1, 121, 0) } })
+    {
+        EXPECT_EQ (sent ([&] { h.sendNrpn (20, 100); }, wholeOrValue).size(), wholeOrValue);
+        wholeOrValue = 1;
+
+        juce::MidiBuffer block;
+        for (const auto& m : selects)
+            block.addEvent (m, 0);
+        EXPECT_EQ (sent ([&] { h.processHostMidi (block, 512, 44100); }, selects.size()).size(), selects.size());
+
+        EXPECT_EQ (sent ([&] { h.sendNrpn (20, 101); }, 4), (std::vector<Bytes> { cc (99, 0), cc (98, 20), cc (6, 0), cc (38, 101) }));
+    }
+}
+
 TEST_F (OutputRig, ADelayedSequenceNeverLetsAShortenedOneLandOnAnotherParameter)
 {
     auto& h = hub();
