@@ -1,5 +1,6 @@
 #include "EditorRig.h"
 #include "editor/EditorLook.h"
+#include "support/ProgramDumps.h"
 
 #include <gtest/gtest.h>
 
@@ -55,11 +56,8 @@ TEST_F (Editor, StatusFollowsTheSynthesizer)
 TEST_F (Editor, ASysExFromTheDawTooLongToPassOnIsNamedInTheBarEvenIfNoEditorWasOpen)
 {
     const auto playSysEx = [this] (int size) {
-        std::vector<juce::uint8> bytes ((size_t) size, 0x11);
-        bytes.front() = 0xF0;
-        bytes.back() = 0xF7;
         juce::MidiBuffer block;
-        block.addEvent (bytes.data(), size, 0);
+        block.addEvent (sysExOfSize (size).data(), size, 0);
         hub().processHostMidi (block, 512, 44100);
     };
 

@@ -389,9 +389,7 @@ TEST_F (Menus, ATransmitWhoseDumpCannotLeaveStopsThereAndSaysWhichNeverLeft)
     // A device that takes nothing more: the send queue fills up behind it.
     juce::WaitableEvent deviceTakes;
     toSynth.setReceiver ([&] (const juce::MidiMessage&) { deviceTakes.wait (20000); });
-    std::vector<juce::uint8> filler (200, 0x11);
-    filler.front() = kSysExStart;
-    filler.back() = kSysExEnd;
+    const auto filler = sysExOfSize (200);
     while (hub().getPorts().sendSysEx (filler.data(), (int) filler.size()))
     {
     }

@@ -12,6 +12,15 @@ inline ProgramImage::Block imageFilledWith (juce::uint8 value)
     return image;
 }
 
+// A SysEx of this many bytes, F0 to F7, with nothing any device reads in it.
+inline std::vector<juce::uint8> sysExOfSize (int size)
+{
+    std::vector<juce::uint8> bytes ((size_t) size, 0x11);
+    bytes.front() = ProgramImage::kSysExStart;
+    bytes.back() = ProgramImage::kSysExEnd;
+    return bytes;
+}
+
 // A program dump as the synthesizer sends it: F0 01 25 02, bank, program,
 // the packed image, F7.
 inline std::vector<juce::uint8> buildProgramDump (int bank, int program, const ProgramImage::Block& image)

@@ -13,6 +13,7 @@
 #include "core/VellixAudioProcessor.h"
 #include "core/storage/SettingsFile.h"
 #include "editor/MainComp.h"
+#include "support/ProgramDumps.h"
 #include "support/SimulatedMopho.h"
 #include "support/SynthRig.h"
 #include "support/VirtualMidi.h"
@@ -229,9 +230,7 @@ int renderShots (const juce::File& output)
 
                 // A SysEx from the DAW too long to pass on, named in the bar.
                 {
-                    std::vector<juce::uint8> sysEx (32 * 1024, 0x11);
-                    sysEx.front() = 0xF0;
-                    sysEx.back() = 0xF7;
+                    const auto sysEx = sysExOfSize (32 * 1024);
                     juce::MidiBuffer block;
                     block.addEvent (sysEx.data(), (int) sysEx.size(), 0);
                     processor.getHub().processHostMidi (block, 512, 44100);

@@ -1,4 +1,5 @@
 #include "support/HostPacing.h"
+#include "support/ProgramDumps.h"
 #include "support/SynthRig.h"
 
 #include <gtest/gtest.h>
@@ -86,12 +87,7 @@ TEST_F (HostMidi, ProgramChangesSelectAHardwareProgramOnce)
 
 TEST_F (HostMidi, ASysExLongerThanTheDeviceTakesWholeIsRefusedAndSaidSoAndTheNotesAroundItGo)
 {
-    const auto sysEx = [] (int size) {
-        std::vector<juce::uint8> bytes ((size_t) size, 0x11);
-        bytes.front() = 0xF0;
-        bytes.back() = 0xF7;
-        return juce::MidiMessage (bytes.data(), size);
-    };
+    const auto sysEx = [] (int size) { return juce::MidiMessage (sysExOfSize (size).data(), size); };
     const int longest = MidiSendQueue::kLongestMessage;
 
     play ({ { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) }, { 10, sysEx (longest) },

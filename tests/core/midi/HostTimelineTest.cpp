@@ -17,6 +17,12 @@ double placeAndDue (HostTimeline& timeline, double nowMs, int samplePosition, do
     timeline.beginBlock (nowMs, delayMs, kBlock, kRate);
     return timeline.dueOf (samplePosition);
 }
+
+// A time the timeline handed out, on the output's clock.
+double onOutput (const HostTimeline& timeline, double due)
+{
+    return due - timeline.getMovedEarlier();
+}
 } // namespace
 
 TEST (HostTimeline, BlocksRunBackToBackFollowOneAnotherAndALateOneStartsAtOnce)
@@ -33,7 +39,7 @@ TEST (HostTimeline, BlocksRunBackToBackFollowOneAnotherAndALateOneStartsAtOnce)
     // One that comes after the timeline's end starts at once, with the delay.
     EXPECT_DOUBLE_EQ (placeAndDue (timeline, 1100.0, 240, 20.0), 1125.0);
     // A change of the delay takes effect at the next block.
-    EXPECT_DOUBLE_EQ (placeAndDue (timeline, 1131.0, 0, 0.0) - timeline.getMovedEarlier(), 1131.0);
+    EXPECT_DOUBLE_EQ (onOutput (timeline, placeAndDue (timeline, 1131.0, 0, 0.0)), 1131.0);
 }
 
 TEST (HostTimeline, NothingLeavesBeforeWhatWasPlacedEarlier)
@@ -43,13 +49,12 @@ TEST (HostTimeline, NothingLeavesBeforeWhatWasPlacedEarlier)
     // The last sample of one block, then the delay taken away and a block
     // seen at the same moment: its first message still follows, where the
     // block before ended, which moved earlier with the delay.
-    const auto onOutput = [&] (double due) { return due - timeline.getMovedEarlier(); };
     const double last = placeAndDue (timeline, 1000.0, kBlock - 1, 50.0);
     const double next = placeAndDue (timeline, 1000.0, 0, 0.0);
-    EXPECT_GT (onOutput (next), onOutput (last));
-    EXPECT_DOUBLE_EQ (onOutput (next), 1000.0 + kBlockMs);
-    EXPECT_DOUBLE_EQ (onOutput (timeline.dueAfterAll (1000.0, 0.0)), 1000.0 + 2 * kBlockMs) << "after the block in hand";
-    EXPECT_DOUBLE_EQ (onOutput (timeline.dueAfterAll (1100.0, 5.0)), 1105.0);
+    EXPECT_GT (onOutput (timeline, next), onOutput (timeline, last));
+    EXPECT_DOUBLE_EQ (onOutput (timeline, next), 1000.0 + kBlockMs);
+    EXPECT_DOUBLE_EQ (onOutput (timeline, timeline.dueAfterAll (1000.0, 0.0)), 1000.0 + 2 * kBlockMs) << "after the block in hand";
+    EXPECT_DOUBLE_EQ (onOutput (timeline, timeline.dueAfterAll (1100.0, 5.0)), 1105.0);
 }
 
 TEST (HostTimeline, ALeadKeptForAWholeSecondIsGivenBackALittleInEachBlock)
@@ -88,21 +93,21 @@ TEST (HostTimeline, ALeadKeptForAWholeSecondIsGivenBackALittleInEachBlock)
 TEST (HostTimeline, AShorterDelayMovesWhatWasPlacedEarlierAtOnceAndALongerOneStartsAfterAGap)
 {
     HostTimeline timeline;
-    const auto onOutput = [&] (double due) { return due - timeline.getMovedEarlier(); };
 
     // Three blocks with 250 ms of delay, then the delay cut to 0 at the next.
-    double first = 0, now = 1000.0;
+    std::vector<double> placed;
+    double now = 1000.0;
     for (int block = 0; block < 3; ++block, now += kBlockMs)
-        first = block == 0 ? placeAndDue (timeline, now, 0, 250.0) : (placeAndDue (timeline, now, 0, 250.0), first);
-    const double third = timeline.getBlockStart();
+        placed.push_back (placeAndDue (timeline, now, 0, 250.0));
+    const double first = placed.front(), third = placed.back();
     const double cut = placeAndDue (timeline, now, 0, 0.0);
 
-    EXPECT_DOUBLE_EQ (onOutput (cut), now) << "the next block leaves now";
-    EXPECT_DOUBLE_EQ (onOutput (first), 1000.0) << "what was placed moves earlier by the cut";
-    EXPECT_DOUBLE_EQ (onOutput (third), now - kBlockMs);
-    EXPECT_DOUBLE_EQ (onOutput (timeline.dueAfterAll (now, 0.0)), now + kBlockMs) << "after the block in hand";
+    EXPECT_DOUBLE_EQ (onOutput (timeline, cut), now) << "the next block leaves now";
+    EXPECT_DOUBLE_EQ (onOutput (timeline, first), 1000.0) << "what was placed moves earlier by the cut";
+    EXPECT_DOUBLE_EQ (onOutput (timeline, third), now - kBlockMs);
+    EXPECT_DOUBLE_EQ (onOutput (timeline, timeline.dueAfterAll (now, 0.0)), now + kBlockMs) << "after the block in hand";
 
     // A longer delay again: the next block after the gap, nothing moved.
-    EXPECT_DOUBLE_EQ (onOutput (placeAndDue (timeline, now + 5.0, 0, 100.0)), now + 105.0);
-    EXPECT_DOUBLE_EQ (onOutput (first), 1000.0);
+    EXPECT_DOUBLE_EQ (onOutput (timeline, placeAndDue (timeline, now + 5.0, 0, 100.0)), now + 105.0);
+    EXPECT_DOUBLE_EQ (onOutput (timeline, first), 1000.0);
 }

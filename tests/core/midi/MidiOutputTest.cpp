@@ -248,9 +248,7 @@ TEST_F (OutputRig, ASysExLeavesWholeAndOneLongerThanTheDeviceTakesWholeIsRefused
     // that does not fit its buffer.
     for (const int size : { 5, 256, 257, 298, 300, 513, MidiSendQueue::kLongestMessage, MidiSendQueue::kLongestMessage + 1, 32 * 1024 })
     {
-        std::vector<juce::uint8> block ((size_t) size, 0x11);
-        block.front() = 0xF0;
-        block.back() = 0xF7;
+        const auto block = sysExOfSize (size);
         const bool fits = size <= MidiSendQueue::kLongestMessage;
 
         bool taken = false;

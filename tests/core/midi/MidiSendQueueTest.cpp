@@ -1,4 +1,5 @@
 #include "core/midi/MidiSendQueue.h"
+#include "support/ProgramDumps.h"
 #include "support/VirtualMidi.h"
 
 #include <gtest/gtest.h>
@@ -150,9 +151,7 @@ TEST_F (SendQueueRig, AMessageSentNowLeavesBeforeTheHostsLaterOnesAndStopDoesNot
 
 TEST_F (SendQueueRig, ALongSysExLeavesWholeBetweenWhatIsDueAndWhatWaitsAndDropsNothing)
 {
-    std::vector<juce::uint8> block (600, 0x11);
-    block.front() = 0xF0;
-    block.back() = 0xF7;
+    const auto block = sysExOfSize (600);
 
     // The host's first message is due already, the others wait, long enough
     // for a busy machine to reach the block before them.
@@ -272,9 +271,7 @@ TEST_F (SendQueueRig, BeyondItsRoomThePlugInsOwnRingStillTakesTheKeyboardsNoteOf
         ASSERT_TRUE (queue.push (on)) << note;
     }
 
-    std::vector<juce::uint8> filler (MidiSendQueue::kLongestMessage, 0x11);
-    filler.front() = 0xF0;
-    filler.back() = 0xF7;
+    const auto filler = sysExOfSize (MidiSendQueue::kLongestMessage);
     int refused = 0;
     for (int i = 0; i < MidiSendQueue::kImmediateBytes / 16 && refused == 0; ++i)
         refused += queue.push (filler.data(), (int) filler.size()) ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "core/HostParameters.h"
 #include "core/midi/MophoSysEx.h"
+#include "support/ProgramDumps.h"
 #include "support/SynthRig.h"
 #include "support/Waiting.h"
 
@@ -60,13 +61,7 @@ struct SoundOrder : testing::Test, SynthRig
     // The editor's knob on the same parameter.
     void knob (int value) { processor->changeProgramParameter (position, value, true, true); }
 
-    static juce::MidiMessage sysEx (int size)
-    {
-        std::vector<juce::uint8> bytes ((size_t) size, 0x11);
-        bytes.front() = ProgramImage::kSysExStart;
-        bytes.back() = ProgramImage::kSysExEnd;
-        return juce::MidiMessage (bytes.data(), size);
-    }
+    static juce::MidiMessage sysEx (int size) { return juce::MidiMessage (sysExOfSize (size).data(), size); }
 
     // Everything made so far has reached the synthesizer: the request after
     // it has, and the cable has been quiet since.

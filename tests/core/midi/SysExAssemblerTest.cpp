@@ -1,4 +1,5 @@
 #include "core/midi/SysExAssembler.h"
+#include "support/ProgramDumps.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,6 @@ std::vector<Bytes> assemble (const std::vector<Bytes>& messages)
     return completed;
 }
 
-Bytes sysExOfSize (int size)
-{
-    Bytes bytes ((size_t) size, 0x11);
-    bytes.front() = 0xF0;
-    bytes.back() = 0xF7;
-    return bytes;
-}
 } // namespace
 
 TEST (SysExAssembler, PiecesBecomeWholeMessagesUnderTheMidiRules)
