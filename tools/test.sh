@@ -6,6 +6,34 @@ cd "$(dirname "$0")/.."
 
 bash tools/deps.sh
 
+# The sanitizers name a report's frames through the symbolizer of llvm-14. A
+# report with unnamed frames matches no suppression and fails the run, so a
+# machine without it would fail only when a suppressed race happens to occur:
+# find that out now, not after the main suite.
+check_sanitizers_name_frames()
+{
+    local probe
+    probe=$(mktemp -d)
+    cat >"$probe/probe.c" <<'EOF'
+#include <sanitizer/common_interface_defs.h>
+__attribute__((noinline)) void brindlemark_named_frame(void) { __sanitizer_print_stack_trace(); }
+int main(void) { brindlemark_named_frame(); return 0; }
+EOF
+    for sanitizer in address thread; do
+        clang -g -O0 -fsanitize="$sanitizer" "$probe/probe.c" -o "$probe/probe"
+        if ! "$probe/probe" 2>&1 | grep -q brindlemark_named_frame; then
+            echo "The $sanitizer sanitizer cannot name frames, so its suppressions would not match." >&2
+            echo "Install the symbolizer: apt-get install llvm-14" >&2
+            rm -rf "$probe"
+            exit 1
+        fi
+    done
+    rm -rf "$probe"
+}
+if [ $# -eq 0 ]; then
+    check_sanitizers_name_frames
+fi
+
 build=build/tests
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build"
