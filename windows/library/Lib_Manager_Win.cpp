@@ -28,8 +28,7 @@ Lib_Manager_Win::Lib_Manager_Win (VellixAudioProcessor& processor, float initial
     content->setWindow (this);
 
     content->setBounds (0, 0, Lib_Manager_Comp::kWidth, Lib_Manager_Comp::kHeight);
-    const auto display = usableAreaShowing (editorOnScreen);
-    placeOnScreen (display.getCentre(), display);
+    placeOnScreen (usableAreaShowing (editorOnScreen).getCentre());
 }
 
 Lib_Manager_Win::~Lib_Manager_Win()
@@ -48,24 +47,16 @@ void Lib_Manager_Win::setScale (float newScale)
     if (newScale <= 0.0f || newScale == scale)
         return;
 
-    const auto onScreen = getScreenBounds();
+    const auto centre = getScreenBounds().getCentre();
     scale = newScale;
-    placeOnScreen (onScreen.getCentre(), usableAreaShowing (onScreen));
+    placeOnScreen (centre);
 }
 
-void Lib_Manager_Win::placeOnScreen (juce::Point<int> centre, juce::Rectangle<int> onDisplay)
+void Lib_Manager_Win::placeOnScreen (juce::Point<int> centre)
 {
     const auto width = juce::roundToInt ((float) Lib_Manager_Comp::kWidth * scale);
     const auto height = juce::roundToInt ((float) Lib_Manager_Comp::kHeight * scale);
-    auto x = centre.x - width / 2, y = centre.y - height / 2;
-
-    // Larger than the display, it keeps its top-left corner on it, with the
-    // title strip that moves it.
-    if (! onDisplay.isEmpty())
-    {
-        x = juce::jmax (x, onDisplay.getX());
-        y = juce::jmax (y, onDisplay.getY());
-    }
+    const auto x = centre.x - width / 2, y = centre.y - height / 2;
 
     setBounds (juce::roundToInt ((float) x / scale), juce::roundToInt ((float) y / scale), Lib_Manager_Comp::kWidth,
                Lib_Manager_Comp::kHeight);

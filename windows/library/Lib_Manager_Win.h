@@ -25,7 +25,7 @@ public:
     void resized() override {}
 
 private:
-    void placeOnScreen (juce::Point<int> centre, juce::Rectangle<int> onDisplay);
+    void placeOnScreen (juce::Point<int> centre);
 
     Lib_Manager_Comp* content = nullptr; // owned through the content slot
     float scale = 1.0f;
