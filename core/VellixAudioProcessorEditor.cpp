@@ -62,3 +62,11 @@ void VellixAudioProcessorEditor::resized()
 
     vellixProcessor.setEditorSize (getWidth(), getHeight());
 }
+
+void VellixAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    AudioProcessorEditor::setScaleFactor (newScale);
+
+    if (mainComp != nullptr)
+        mainComp->screenScaleChanged();
+}

@@ -23,6 +23,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // The host's scale for the editor, which the windows it opens follow too.
+    void setScaleFactor (float newScale) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
 private:

@@ -173,7 +173,7 @@ void BankComp::handleGridCode()
         case kGridCategoryClick:
         {
             juce::Component::SafePointer<BankComp> safeThis (this);
-            showCategoryMenu (getLookAndFeel(), [safeThis, bank, program] (int category) {
+            showCategoryMenu (*grid, getLookAndFeel(), [safeThis, bank, program] (int category) {
                 if (safeThis != nullptr)
                     safeThis->handleCategoryChoice (bank, program, category);
             });

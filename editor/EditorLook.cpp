@@ -34,6 +34,11 @@ EditorLook::EditorLook()
     setColour (juce::PopupMenu::highlightedTextColourId, menuText);
 }
 
+juce::PopupMenu::Options EditorLook::menuAtMouse (juce::Component& owner)
+{
+    return juce::PopupMenu::Options().withTargetComponent (owner).withMousePosition();
+}
+
 void EditorLook::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     LookAndFeel_V2::drawPopupMenuBackground (g, width, height);

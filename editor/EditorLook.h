@@ -202,6 +202,11 @@ public:
 
     EditorLook();
 
+    // A menu at the mouse, drawn at the scale its owner is shown at, as a menu
+    // attached to a component is: without a target the framework draws it at
+    // the desktop's scale, whatever scale the host gave the editor.
+    static juce::PopupMenu::Options menuAtMouse (juce::Component& owner);
+
     // Menus keep the framework's classic drawing, in the colours above.
     void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;
     void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,

@@ -87,8 +87,11 @@ public:
 
     //==============================================================================
     // The library window (MainCompLibrary.cpp): made on first use, only hidden
-    // when closed, deleted with the editor.
+    // when closed, deleted with the editor. It takes the scale that the host
+    // shows the editor at, and follows it when the host changes it.
     void openLibraryWindow();
+    float getScaleOnScreen() const;
+    void screenScaleChanged();
     void winToolClicked (WinMovCan* sender, int code) override;
     Lib_Manager_Win* getLibraryWindow() const noexcept { return libraryWindow.get(); }
     // The preset list selects the current preset, once its page exists.
@@ -271,7 +274,7 @@ private:
     void placeProgramDisplay();
 
     // Menus and commands.
-    void showMenu (juce::PopupMenu menu, juce::Component* attachedTo, std::function<void (MainComp&, int)> handler);
+    void showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& where, std::function<void (MainComp&, int)> handler);
     // kind 'b' opens, 'c' saves; act gets the chosen path.
     void fileDialog (char kind, int mode, const juce::String& name, std::function<bool (const juce::String&)> act);
     std::unique_ptr<DSI_Program> clipboard;

@@ -6,7 +6,7 @@ void MainComp::openLibraryWindow()
 {
     if (libraryWindow == nullptr)
     {
-        libraryWindow = std::make_unique<Lib_Manager_Win> (processor);
+        libraryWindow = std::make_unique<Lib_Manager_Win> (processor, getScaleOnScreen(), getScreenBounds());
         libraryWindow->getContent().getToolStrip().addListener (this);
     }
 
@@ -14,6 +14,17 @@ void MainComp::openLibraryWindow()
     libraryWindow->setAlwaysOnTop (false);
     libraryWindow->setAlwaysOnTop (true);
     libraryWindow->setVisible (true);
+}
+
+float MainComp::getScaleOnScreen() const
+{
+    return juce::Component::getApproximateScaleFactorForComponent (this);
+}
+
+void MainComp::screenScaleChanged()
+{
+    if (libraryWindow != nullptr)
+        libraryWindow->setScale (getScaleOnScreen());
 }
 
 void MainComp::winToolClicked (WinMovCan* sender, int code)

@@ -43,18 +43,19 @@ bool isIdIn (int id, int first, int count)
 {
     return id >= first && id < first + count;
 }
+
+juce::PopupMenu::Options attachedTo (juce::Component* target)
+{
+    return juce::PopupMenu::Options().withTargetComponent (target);
+}
 } // namespace
 
-void MainComp::showMenu (juce::PopupMenu menu, juce::Component* attachedTo, std::function<void (MainComp&, int)> handler)
+void MainComp::showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& where, std::function<void (MainComp&, int)> handler)
 {
     menu.setLookAndFeel (look.get());
 
-    auto options = juce::PopupMenu::Options();
-    if (attachedTo != nullptr)
-        options = options.withTargetComponent (attachedTo);
-
     juce::Component::SafePointer<MainComp> safeThis (this);
-    menu.showMenuAsync (options, [safeThis, handler] (int itemId) {
+    menu.showMenuAsync (where, [safeThis, handler] (int itemId) {
         if (safeThis != nullptr)
             handler (*safeThis, itemId);
     });
@@ -71,7 +72,7 @@ juce::PopupMenu MainComp::buildEditMenu()
 
 void MainComp::showEditMenu()
 {
-    showMenu (buildEditMenu(), appBar->findButton (AppBar::kEdit), &MainComp::handleEditMenu);
+    showMenu (buildEditMenu(), attachedTo (appBar->findButton (AppBar::kEdit)), &MainComp::handleEditMenu);
 }
 
 void MainComp::handleEditMenu (int itemId)
@@ -94,7 +95,7 @@ juce::PopupMenu MainComp::buildFileMenu()
 
 void MainComp::showFileMenu()
 {
-    showMenu (buildFileMenu(), appBar->findButton (AppBar::kFile), &MainComp::handleFileMenu);
+    showMenu (buildFileMenu(), attachedTo (appBar->findButton (AppBar::kFile)), &MainComp::handleFileMenu);
 }
 
 void MainComp::handleFileMenu (int itemId)
@@ -125,7 +126,7 @@ juce::PopupMenu MainComp::buildSendMenu()
 
 void MainComp::showSendMenu()
 {
-    showMenu (buildSendMenu(), appBar->findButton (AppBar::kSend), &MainComp::handleSendMenu);
+    showMenu (buildSendMenu(), attachedTo (appBar->findButton (AppBar::kSend)), &MainComp::handleSendMenu);
 }
 
 void MainComp::handleSendMenu (int itemId)
@@ -151,7 +152,7 @@ juce::PopupMenu MainComp::buildChannelMenu()
 
 void MainComp::showChannelMenu()
 {
-    showMenu (buildChannelMenu(), &appBar->getChannelLabel(), &MainComp::handleChannelMenu);
+    showMenu (buildChannelMenu(), attachedTo (&appBar->getChannelLabel()), &MainComp::handleChannelMenu);
 }
 
 void MainComp::handleChannelMenu (int itemId)
@@ -188,7 +189,7 @@ juce::PopupMenu MainComp::buildProgramSelectMenu()
 
 void MainComp::showProgramSelectMenu()
 {
-    showMenu (buildProgramSelectMenu(), nullptr, &MainComp::handleProgramSelectMenu);
+    showMenu (buildProgramSelectMenu(), EditorLook::menuAtMouse (*programDisplay), &MainComp::handleProgramSelectMenu);
 }
 
 void MainComp::handleProgramSelectMenu (int itemId)
@@ -208,7 +209,7 @@ void MainComp::handleProgramSelectMenu (int itemId)
 void MainComp::showCategoryChooser()
 {
     juce::Component::SafePointer<MainComp> safeThis (this);
-    showCategoryMenu (*look, [safeThis] (int category) {
+    showCategoryMenu (*programDisplay, *look, [safeThis] (int category) {
         if (safeThis != nullptr)
             safeThis->handleCategoryChoice (category);
     });
@@ -243,7 +244,7 @@ juce::PopupMenu MainComp::buildProgramMenu (int bank, int program)
 void MainComp::showProgramMenu (int bank, int program)
 {
     if (hub.getProgramImage (bank, program))
-        showMenu (buildProgramMenu (bank, program), nullptr,
+        showMenu (buildProgramMenu (bank, program), EditorLook::menuAtMouse (bankPage->getGrid()),
                   [bank, program] (MainComp& m, int id) { m.handleProgramMenu (bank, program, id); });
 }
 
@@ -280,7 +281,7 @@ juce::PopupMenu MainComp::buildBankMenu()
 
 void MainComp::showBankMenu (juce::Component& button)
 {
-    showMenu (buildBankMenu(), &button, &MainComp::handleBankMenu);
+    showMenu (buildBankMenu(), attachedTo (&button), &MainComp::handleBankMenu);
 }
 
 void MainComp::handleBankMenu (int itemId)
@@ -307,7 +308,7 @@ juce::PopupMenu MainComp::buildBankFileMenu()
 
 void MainComp::showBankFileMenu (juce::Component& button)
 {
-    showMenu (buildBankFileMenu(), &button, &MainComp::handleBankFileMenu);
+    showMenu (buildBankFileMenu(), attachedTo (&button), &MainComp::handleBankFileMenu);
 }
 
 void MainComp::handleBankFileMenu (int itemId)
@@ -345,7 +346,7 @@ juce::PopupMenu MainComp::buildBankTransferMenu()
 
 void MainComp::showBankTransferMenu (juce::Component& button)
 {
-    showMenu (buildBankTransferMenu(), &button, &MainComp::handleBankTransferMenu);
+    showMenu (buildBankTransferMenu(), attachedTo (&button), &MainComp::handleBankTransferMenu);
 }
 
 void MainComp::handleBankTransferMenu (int itemId)

@@ -1,5 +1,7 @@
 #include "editor/ProgramCategoryNames.h"
 
+#include "editor/EditorLook.h"
+
 juce::String getCategoryName (int number)
 {
     return juce::isPositiveAndBelow (number, kNumProgramCategories) ? juce::String (ProgramCategoryNames[number])
@@ -14,11 +16,11 @@ juce::PopupMenu buildCategoryMenu()
     return menu;
 }
 
-void showCategoryMenu (juce::LookAndFeel& look, std::function<void (int category)> chosen)
+void showCategoryMenu (juce::Component& owner, juce::LookAndFeel& look, std::function<void (int category)> chosen)
 {
     auto menu = buildCategoryMenu();
     menu.setLookAndFeel (&look);
-    menu.showMenuAsync (juce::PopupMenu::Options(), [chosen] (int itemId) {
+    menu.showMenuAsync (EditorLook::menuAtMouse (owner), [chosen] (int itemId) {
         if (chosen)
             chosen (itemId - 1);
     });

@@ -22,9 +22,9 @@ juce::String getCategoryName (int number);
 // The category chooser: item id category + 1, for every category in order.
 juce::PopupMenu buildCategoryMenu();
 
-// At the mouse, in the given look; chosen gets the category 0-25, or -1 when
-// the menu is dismissed.
-void showCategoryMenu (juce::LookAndFeel& look, std::function<void (int category)> chosen);
+// At the mouse, over the owner that asked for it and at its scale, in the
+// given look; chosen gets the category 0-25, or -1 when the menu is dismissed.
+void showCategoryMenu (juce::Component& owner, juce::LookAndFeel& look, std::function<void (int category)> chosen);
 
 // Attached to the target; chosen gets the item id 1-26, or 0 when dismissed.
 void showCategoryMenuAt (juce::Component& target, juce::LookAndFeel& look, std::function<void (int itemId)> chosen);

@@ -148,7 +148,7 @@ void WriteSnd::changeListenerCallback (juce::ChangeBroadcaster* source)
         else if (display->getClickZone() == LCD_Comp::kZoneCategory)
         {
             juce::Component::SafePointer<WriteSnd> safeThis (this);
-            showCategoryMenu (getLookAndFeel(), [safeThis] (int chosen) {
+            showCategoryMenu (*display, getLookAndFeel(), [safeThis] (int chosen) {
                 if (safeThis != nullptr)
                     safeThis->chooseCategory (chosen);
             });

@@ -18,6 +18,8 @@ juce_x11_atoms=(
     _XEMBED _XEMBED_INFO UTF8_STRING
 )
 
+# The screen of a high-density display, where a DAW shows the editor at twice
+# its size.
 start_xvfb()
 {
     # The server picks a free display itself and writes its number once it
@@ -26,7 +28,7 @@ start_xvfb()
     # namespace shares: choosing the number ourselves would let our clients
     # reach that other server.
     xvfb_dir=$(mktemp -d)
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -noreset -nolisten tcp \
+    Xvfb -displayfd 3 -screen 0 3840x2160x24 -noreset -nolisten tcp \
         3>"$xvfb_dir/display" >"$xvfb_dir/log" 2>&1 &
     xvfb_pid=$!
     trap stop_xvfb EXIT

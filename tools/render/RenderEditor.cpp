@@ -5,7 +5,9 @@
 // pulled open, the MIDI setup page, the bank page listing a bank and a
 // category, the write page (and after a write with the MIDI output closed),
 // the pop-up section editor on two sections, and the sequencer view's
-// overview and track editor.
+// overview and track editor. Once, at scale 2 as a DAW on a high-density
+// screen shows it: the editor with the category menu open, and the library
+// window.
 //   build/tests/tools/brindlemark_render <output folder>
 // For the README's guide: one picture of each of its views (GuideViews.h),
 // named after the view.
@@ -107,6 +109,45 @@ int renderLibraryWindow (MainComp& main, const juce::File& output)
         failures += writeSnapshot (content, output.getChildFile ("library-window-set-current.png")) ? 0 : 1;
         presets->setCurrentCancelled();
     }
+    return failures;
+}
+
+// The editor as a DAW on a high-density screen shows it, at scale 2: with the
+// category menu open where a press on the program display's category puts it,
+// and the library window, open as the scale changes, on its LIBRARY page.
+int renderAtScaleTwo (juce::AudioProcessorEditor& editor, MainComp& main, const juce::File& output)
+{
+    constexpr float scale = 2.0f;
+    const juce::Point<int> categoryZone { 100, 10 };
+    editor.setScaleFactor (scale);
+
+    auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
+    auto& desktop = juce::Desktop::getInstance();
+    const int before = desktop.getNumComponents();
+    main.showCategoryChooser();
+    if (desktop.getNumComponents() > before)
+    {
+        auto* menu = desktop.getComponent (desktop.getNumComponents() - 1);
+        const auto menuPicture = menu->createComponentSnapshot (menu->getLocalBounds(), true, scale);
+        const auto at = editor.getLocalPoint (&main.getProgramDisplay(), categoryZone).toFloat() * scale;
+        juce::Graphics g (picture);
+        g.drawImageAt (menuPicture, juce::roundToInt (at.x), juce::roundToInt (at.y));
+    }
+    juce::PopupMenu::dismissAllActiveMenus();
+    int failures = writePng (picture, output.getChildFile ("scale-2-category-menu.png")) ? 0 : 1;
+
+    if (auto* window = main.getLibraryWindow())
+    {
+        main.openLibraryWindow();
+        window->getContent().getTab (1).triggerClick();
+        failures += writePng (window->createComponentSnapshot (window->getLocalBounds(), true, window->getScale()),
+                              output.getChildFile ("scale-2-library-window.png"))
+                        ? 0
+                        : 1;
+        window->getContent().getToolStrip().notifyToolListeners (kWinToolHide);
+    }
+
+    editor.setScaleFactor (1.0f);
     return failures;
 }
 
@@ -278,7 +319,10 @@ int renderShots (const juce::File& output)
                 if (! renderHelpPage (*editor, *main, processor.getHub(), synth, output.getChildFile ("help-page-" + suffix)))
                     ++failures;
                 if (online && size.x == MainComp::kDesignWidth)
+                {
                     failures += renderLibraryWindow (*main, output);
+                    failures += renderAtScaleTwo (*editor, *main, output);
+                }
                 // The bank page on bank B with a program chosen, then one category across the banks.
                 processor.getHub().selectProgram (1, 20, false, false);
                 drainUntil (*main, [&] { return main->getProgramDisplay().getNumberText() == "B:021"; });

@@ -114,7 +114,7 @@ void TextSetCurCont::showTargetMenu()
     menu.setLookAndFeel (&getLookAndFeel());
 
     juce::Component::SafePointer<TextSetCurCont> safeThis (this);
-    menu.showMenuAsync (juce::PopupMenu::Options(), [safeThis] (int itemId) {
+    menu.showMenuAsync (EditorLook::menuAtMouse (*this), [safeThis] (int itemId) {
         if (safeThis != nullptr)
             safeThis->handleTargetMenu (itemId);
     });

@@ -189,7 +189,7 @@ void MIDI_Setup::showPortMenu (PortMenu which)
     menu.setLookAndFeel (&getLookAndFeel());
 
     juce::Component::SafePointer<MIDI_Setup> safeThis (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), [safeThis, which] (int itemId) {
+    menu.showMenuAsync (EditorLook::menuAtMouse (*this), [safeThis, which] (int itemId) {
         if (safeThis != nullptr)
             safeThis->handlePortMenu (which, itemId);
     });
