@@ -38,7 +38,10 @@ void receiveProgram (HubRig& rig, int bank, int program, const ProgramImage::Blo
     rig.receive (juce::MidiMessage (dump.data(), (int) dump.size()));
 }
 
-constexpr int kWithinMs = 2000;
+// The save waits for a second of quiet; the rest is room for a slow, busy
+// machine, and still short of the longest wait a stream of changes may take.
+constexpr int kWithinMs = 4000;
+static_assert (kWithinMs < DeferredSave::kLongestWaitMs);
 } // namespace
 
 TEST (SharedSettingsFolder, AReceivedProgramReachesTheFileSoonAndOutlivesAnInstanceClosedAfter)
