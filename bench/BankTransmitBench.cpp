@@ -16,7 +16,7 @@ static void BankTransmit_OneBankAtDinSpeed (benchmark::State& state)
         SynthRig rig;
         rig.toSynth.setCableSpeed (true);
         const double dumpWireMs = kProgramDumpSize * 1000.0 / VirtualMidiOutput::kCableBytesPerSecond;
-        const double expectedMs = 128.0 * (dumpWireMs + BankTransmitter::kGapBetweenDumpsMs);
+        const double expectedMs = 128.0 * (dumpWireMs + MidiSendQueue::kStoreQuietMs);
 
         for (auto _ : state)
         {
@@ -56,7 +56,7 @@ static void BankTransmit_OneBankAtDinSpeed (benchmark::State& state)
             state.counters["expected_s"] = expectedMs / 1000.0;
             state.counters["ratio_to_expected"] = totalMs / expectedMs;
             state.counters["shortest_silence_ms"] = shortestSilenceMs;
-            state.counters["gap_ms"] = BankTransmitter::kGapBetweenDumpsMs;
+            state.counters["gap_ms"] = MidiSendQueue::kStoreQuietMs;
         }
     }
     setSettingsFolderOverride ({});

@@ -100,6 +100,8 @@ void MidiSendQueue::discardPending()
     for (auto& slot : slots)
         slot.pending = false;
     slotHead = slotCount = 0;
+    storedEnd = 0;
+    storedWaiting = storedBytesWaiting = 0;
 }
 
 //==============================================================================
@@ -202,12 +204,33 @@ bool MidiSendQueue::push (const juce::uint8* data, int size, bool stored) noexce
         pushed = pushRecord (immediate, due, stored ? Kind::stored : Kind::message, data, size, ownNotes.releases (data, size));
         if (pushed)
             ownNotes.follow (data, size);
+        if (pushed && stored)
+        {
+            storedEnd = juce::jmax (storedEnd, due) + storedMs (size);
+            ++storedWaiting;
+            storedBytesWaiting += size;
+        }
         wakeThread = pushed && wakeFor (due);
     }
 
     if (wakeThread)
         wake.post();
     return pushed;
+}
+
+MidiSendQueue::Storing MidiSendQueue::storing() noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (ringLock);
+    const auto time = now();
+
+    // One still waiting leaves no sooner than now.
+    Storing result;
+    result.storedBy = storedWaiting == 0 ? storedEnd
+                                         : juce::jmax (storedEnd, time + DinCable::wireMs (storedBytesWaiting) + storedWaiting * kStoreQuietMs);
+    // A change of the plug-in's own waits for the host's made before it: a
+    // host that automates in every block holds it back by the MIDI delay.
+    result.handOverNextAt = result.storedBy - juce::jmax (0.0, onOutput (hostChangesDue) - time);
+    return result;
 }
 
 void MidiSendQueue::beginBlock (int numSamples, double sampleRate, double delayMs) noexcept
@@ -422,9 +445,19 @@ TimedMessageRing* MidiSendQueue::nextDue (double time, TimedMessageRing::Header&
     if (! hostDue && ! ownDue)
         return nullptr;
 
-    const bool hostFirst = hostDue && (! ownDue || fromHost.due < own.due || (fromHost.due == own.due && fromHost.made < own.made));
+    const bool hostFirst = hostDue && (! ownDue || fromHost.due < own.due || (fromHost.due == own.due && fromHost.made < own.made) || letsGoFirst (own, fromHost));
     front = hostFirst ? fromHost : own;
     return hostFirst ? &timeline : &immediate;
+}
+
+bool MidiSendQueue::letsGoFirst (const TimedMessageRing::Header& own, const TimedMessageRing::Header& fromHost) noexcept
+{
+    // A SysEx (every other message has at most three bytes) of the plug-in's
+    // own waits while the host's notes and clock are due, so that they wait
+    // at most for one dump and its store; and the host's values and larger
+    // changes made before it, which it would wait for anyway. Not for those
+    // made after it: they keep their place behind it.
+    return own.size > 3 && (fromHost.made < own.made || ! (isValue (fromHost.kind) || isBigChange (fromHost)));
 }
 
 double MidiSendQueue::deliver()
@@ -462,7 +495,7 @@ double MidiSendQueue::deliver()
 
         // What changes more than a value leaves only once every value made
         // before it has; the notes and the clock go before the values.
-        const bool bigChange = ring != nullptr && (front.kind == (juce::uint8) Kind::stored || front.after == front.made);
+        const bool bigChange = ring != nullptr && isBigChange (front);
         if (ring != nullptr && ! (bigChange && slotCount > 0))
             sendMessage (*out, *ring, front, time);
         else if (! sendNextSlot (*out))
@@ -510,7 +543,14 @@ void MidiSendQueue::sendMessage (MidiOutputPort& out, TimedMessageRing& ring, co
 
     cableLeaves (time, header.size);
     if (header.kind == (juce::uint8) Kind::stored)
+    {
         quietUntil = cableFreeAt + kStoreQuietMs;
+
+        const juce::SpinLock::ScopedLockType sl (ringLock);
+        --storedWaiting;
+        storedBytesWaiting -= header.size;
+        storedEnd = juce::jmax (storedEnd, quietUntil + DinCable::wireMs (storedBytesWaiting) + storedWaiting * kStoreQuietMs);
+    }
 
     if (changesTheSound (data, header.size))
         forgetNrpn();
