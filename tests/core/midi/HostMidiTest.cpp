@@ -344,8 +344,8 @@ TEST_P (TransmitWhileTheDawPlays, TheDawsNotesAndClockWaitForOneDumpAtMostAndThe
     const auto start = juce::Time::getMillisecondCounterHiRes();
     hub().startTransfer (MidiCntrState::kTransmitOneBank, 1);
 
-    // On until a second after the transmit has finished: the notes then
-    // would still wait behind any dumps left over.
+    // On until a second after the transmit has finished, when notes would
+    // still wait behind any dumps left over, and the last note released.
     for (int block = 0; finishedMs == 0 || juce::Time::getMillisecondCounterHiRes() < finishedMs + 1000.0 || block % 10 != 6; ++block)
     {
         ASSERT_LT (block, 60 * 100) << "the transmit never finished";
@@ -387,16 +387,17 @@ TEST_P (TransmitWhileTheDawPlays, TheDawsNotesAndClockWaitForOneDumpAtMostAndThe
     const auto dueOf = [&] (int block, int sample) { return blockStarts[(size_t) block] + sample * 1000.0 / kRate; };
     const auto startOf = [] (const juce::MidiMessage& m) { return m.getTimeStamp() - DinCable::wireMs (m.getRawDataSize()); };
 
-    // The bank arrived whole, each program with its store's silence after it.
-    int dumps = 0;
-    for (size_t i = 0; i + 1 < received.size(); ++i) // the DAW's last note-off comes after the last dump
+    // The bank arrived whole, each program with its store's silence after it
+    // (the DAW's last release comes after the last).
+    std::vector<double> dumpStarts;
+    for (size_t i = 0; i + 1 < received.size(); ++i)
     {
         if (received[i].getRawDataSize() != ProgramImage::kProgramDumpSize)
             continue;
-        ++dumps;
-        EXPECT_GE (startOf (received[i + 1]) - received[i].getTimeStamp(), MidiSendQueue::kStoreQuietMs - 0.01) << "after dump " << dumps;
+        dumpStarts.push_back (startOf (received[i]));
+        EXPECT_GE (startOf (received[i + 1]) - received[i].getTimeStamp(), MidiSendQueue::kStoreQuietMs - 0.01) << "after dump " << dumpStarts.size();
     }
-    EXPECT_EQ (dumps, 128);
+    EXPECT_EQ (dumpStarts.size(), 128u);
     int stored = 0;
     for (int program = 0; program < 128; ++program)
         stored += synth->getProgram (1, program) == *hub().getProgramImage (1, program) ? 1 : 0;
@@ -406,10 +407,7 @@ TEST_P (TransmitWhileTheDawPlays, TheDawsNotesAndClockWaitForOneDumpAtMostAndThe
     // The transmit's length as the plug-in spaces the programs: each from its
     // dump's start to the next's, taken at the median, which a thread woken
     // late now and then does not move.
-    std::vector<double> dumpStarts, programMs;
-    for (const auto& m : received)
-        if (m.getRawDataSize() == ProgramImage::kProgramDumpSize)
-            dumpStarts.push_back (startOf (m));
+    std::vector<double> programMs;
     for (size_t i = 1; i < dumpStarts.size(); ++i)
         programMs.push_back (dumpStarts[i] - dumpStarts[i - 1]);
     ASSERT_FALSE (programMs.empty());
@@ -443,17 +441,18 @@ TEST_P (TransmitWhileTheDawPlays, TheDawsNotesAndClockWaitForOneDumpAtMostAndThe
     const char* kinds[] = { "note", "tick" };
     for (int kind = 0; kind < 2; ++kind)
     {
-        double worst = 0;
-        std::string bySecond;
-        for (size_t i = 0; i < arrivals[kind].size(); ++i)
+        std::vector<double> worstEvery2s;
+        for (const auto& [due, m] : arrivals[kind])
         {
-            const auto [due, m] = arrivals[kind][i];
-            const auto waited = cable.waited (due, startOf (*m));
-            worst = juce::jmax (worst, waited);
-            if (i % (kind == 0 ? 40 : 96) == 0)
-                bySecond += " " + std::to_string ((int) ((due - start) / 1000)) + " s: " + std::to_string ((int) waited) + " ms;";
+            const auto window = (size_t) juce::jmax (0.0, (due - start) / 2000.0);
+            worstEvery2s.resize (juce::jmax (worstEvery2s.size(), window + 1), 0.0);
+            worstEvery2s[window] = juce::jmax (worstEvery2s[window], cable.waited (due, startOf (*m)));
         }
-        EXPECT_LE (worst, kLongestWaitMs) << "the longest any " << kinds[kind] << " waited; at" << bySecond;
+        std::string told;
+        for (size_t w = 0; w < worstEvery2s.size(); ++w)
+            told += " " + std::to_string (2 * w) + " s: " + std::to_string ((int) worstEvery2s[w]) + " ms;";
+        for (const auto worst : worstEvery2s)
+            EXPECT_LE (worst, kLongestWaitMs) << "the longest a " << kinds[kind] << " waited, from the start on every 2 s:" << told;
     }
 }
 
