@@ -451,8 +451,8 @@ TEST_P (TransmitWhileTheDawPlays, TheDawsNotesAndClockWaitForOneDumpAtMostAndThe
         std::string told;
         for (size_t w = 0; w < worstEvery2s.size(); ++w)
             told += " " + std::to_string (2 * w) + " s: " + std::to_string ((int) worstEvery2s[w]) + " ms;";
-        for (const auto worst : worstEvery2s)
-            EXPECT_LE (worst, kLongestWaitMs) << "the longest a " << kinds[kind] << " waited, from the start on every 2 s:" << told;
+        const auto worst = worstEvery2s.empty() ? 0.0 : *std::max_element (worstEvery2s.begin(), worstEvery2s.end());
+        EXPECT_LE (worst, kLongestWaitMs) << "the longest a " << kinds[kind] << " waited, from the start on every 2 s:" << told;
     }
 }
 

@@ -273,11 +273,11 @@ TEST_F (SendQueueRig, ADumpStartsOnlyWhenNothingOfTheHostsIsDue)
     ASSERT_EQ (dumps.size(), 2u);
 
     const auto firstStored = received[dumps[0]].getTimeStamp() + MidiSendQueue::kStoreQuietMs;
+    std::vector<int> waitedForBoth;
     for (size_t i = dumps[1] + 1; i < received.size(); ++i)
-    {
-        const int value = received[i].getControllerValue();
-        EXPECT_GT (placed + 50.0 + value * 10.5, firstStored) << "value " << value << " was due before the second dump could start";
-    }
+        if (const int value = received[i].getControllerValue(); placed + 50.0 + value * 10.5 <= firstStored)
+            waitedForBoth.push_back (value);
+    EXPECT_EQ (waitedForBoth, std::vector<int> {}) << "due before the second dump could start, sent after it";
 }
 
 TEST_F (SendQueueRig, BeyondItsRoomTheHostsRingStillTakesWhatLetsGoOfANote)
