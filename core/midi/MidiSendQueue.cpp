@@ -454,10 +454,17 @@ bool MidiSendQueue::letsGoFirst (const TimedMessageRing::Header& own, const Time
 {
     // A SysEx (every other message has at most three bytes) of the plug-in's
     // own waits while the host's notes and clock are due, so that they wait
-    // at most for one dump and its store; and the host's values and larger
-    // changes made before it, which it would wait for anyway. Not for those
-    // made after it: they keep their place behind it.
-    return own.size > 3 && (fromHost.made < own.made || ! (isValue (fromHost.kind) || isBigChange (fromHost)));
+    // at most for one dump and its store; and for the host's values and
+    // larger changes made before it, which it would wait for anyway. Of
+    // those made after it, the larger changes keep their place behind it,
+    // and so do the values, unless it goes into the synthesizer's memory,
+    // which no value touches: they join their slots, which it does not wait
+    // for, and leave after it.
+    if (own.size <= 3)
+        return false;
+    if (fromHost.made < own.made)
+        return true;
+    return ! isBigChange (fromHost) && (! isValue (fromHost.kind) || own.kind == (juce::uint8) Kind::stored);
 }
 
 double MidiSendQueue::deliver()
@@ -495,11 +502,15 @@ double MidiSendQueue::deliver()
 
         // What changes more than a value leaves only once every value made
         // before it has; the notes and the clock go before the values.
-        const bool bigChange = ring != nullptr && isBigChange (front);
-        if (ring != nullptr && ! (bigChange && slotCount > 0))
+        if (ring == nullptr)
+        {
+            if (! sendNextSlot (*out, std::numeric_limits<juce::int64>::max()))
+                break;
+        }
+        else if (! (isBigChange (front) && sendNextSlot (*out, front.made)))
+        {
             sendMessage (*out, *ring, front, time);
-        else if (! sendNextSlot (*out))
-            break;
+        }
     }
 
     TimedMessageRing::Header front;
@@ -556,17 +567,26 @@ void MidiSendQueue::sendMessage (MidiOutputPort& out, TimedMessageRing& ring, co
         forgetNrpn();
 }
 
-bool MidiSendQueue::sendNextSlot (MidiOutputPort& out)
+bool MidiSendQueue::sendNextSlot (MidiOutputPort& out, juce::int64 madeBefore)
 {
-    int key;
+    int key = -1;
     Slot slot;
     {
         const juce::SpinLock::ScopedLockType sl (ringLock);
-        if (slotCount == 0)
+        // The first changed goes first; one made after the change waiting
+        // for the slots goes to the back.
+        for (int looked = 0; looked < slotCount && key < 0; ++looked)
+        {
+            const auto candidate = slotOrder[(size_t) slotHead];
+            slotHead = (slotHead + 1) % kNumSlots;
+            if (slots[(size_t) candidate].made < madeBefore)
+                key = candidate;
+            else
+                slotOrder[(size_t) ((slotHead + slotCount - 1) % kNumSlots)] = candidate;
+        }
+        if (key < 0)
             return false;
 
-        key = slotOrder[(size_t) slotHead];
-        slotHead = (slotHead + 1) % kNumSlots;
         --slotCount;
         slot = slots[(size_t) key];
         slots[(size_t) key].pending = false;

@@ -195,7 +195,8 @@ private:
     TimedMessageRing* nextDue (double time, TimedMessageRing::Header& front) noexcept;
     void sendMessage (MidiOutputPort& out, TimedMessageRing& ring, const TimedMessageRing::Header& header, double time);
     void takeValue (TimedMessageRing& ring, const TimedMessageRing::Header& header);
-    bool sendNextSlot (MidiOutputPort& out);
+    // The first slot pending that was made before that place; false if none.
+    bool sendNextSlot (MidiOutputPort& out, juce::int64 madeBefore);
     int sendNrpnSequence (MidiOutputPort& out, const Slot& slot); // the bytes sent
     void sendToPort (MidiOutputPort& out, const juce::uint8* data, int size);
     // After bytes handed to the port at that time: when the cable is free again.

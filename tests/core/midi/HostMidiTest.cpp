@@ -277,10 +277,10 @@ struct TransmitWhileTheDawPlays : HostMidi, testing::WithParamInterface<Transmit
 {
     static constexpr int kRate = 48000, kBlock = 480; // blocks of 10 ms; at 120 bpm a tick every 1000 samples
 
-    // How long a message that fell due at dueMs waited for the cable, as the
-    // synthesizer saw it: the time the cable carried something else, or lay
-    // silent while the synthesizer stored a program, until its first byte.
-    // A thread of ours woken late leaves the cable idle, which is not counted.
+    // The cable as the synthesizer saw it: how much of a stretch of time it
+    // carried something, or lay silent while the synthesizer stored a
+    // program. What the plug-in schedules fills it; a thread woken late, the
+    // plug-in's or the test's, leaves it idle, which is not counted.
     struct Cable
     {
         explicit Cable (const std::vector<juce::MidiMessage>& received)
@@ -294,15 +294,15 @@ struct TransmitWhileTheDawPlays : HostMidi, testing::WithParamInterface<Transmit
             }
         }
 
-        double waited (double dueMs, double startedMs) const
+        double busyBetween (double fromMs, double toMs) const
         {
-            double sum = 0, covered = dueMs;
+            double sum = 0, covered = fromMs;
             for (const auto& [from, to] : busy)
             {
-                const auto a = juce::jmax (from, covered), b = juce::jmin (to, startedMs);
+                const auto a = juce::jmax (from, covered), b = juce::jmin (to, toMs);
                 if (b > a)
                     sum += b - a;
-                covered = juce::jmax (covered, juce::jmin (to, startedMs));
+                covered = juce::jmax (covered, juce::jmin (to, toMs));
             }
             return sum;
         }
@@ -404,19 +404,20 @@ TEST_P (TransmitWhileTheDawPlays, TheDawsNotesAndClockWaitForOneDumpAtMostAndThe
     EXPECT_EQ (stored, 128) << "programs the synthesizer stored";
     EXPECT_EQ (synth->getEditBuffer()[(size_t) automated], lastValue) << "the automation's last value";
 
-    // The transmit's length as the plug-in spaces the programs: each from its
-    // dump's start to the next's, taken at the median, which a thread woken
-    // late now and then does not move.
+    // The transmit's length as the plug-in fills the cable: from each dump's
+    // start to the next's, the store and what the DAW had due meanwhile,
+    // taken at the median.
     std::vector<double> programMs;
     for (size_t i = 1; i < dumpStarts.size(); ++i)
-        programMs.push_back (dumpStarts[i] - dumpStarts[i - 1]);
+        programMs.push_back (cable.busyBetween (dumpStarts[i - 1], dumpStarts[i]));
     ASSERT_FALSE (programMs.empty());
     std::nth_element (programMs.begin(), programMs.begin() + (long) programMs.size() / 2, programMs.end());
     EXPECT_LE (128 * programMs[programMs.size() / 2], 1.1 * bankAloneMs)
         << "the bank alone would take " << bankAloneMs << " ms; it took " << finishedMs - start << " ms to the end";
 
     // Every note and tick arrived, each having waited for no more than one
-    // dump and its store, at the end of the bank as at its start.
+    // dump and its store, at the end of the bank as at its start: the time
+    // the cable was taken from when it fell due to its first byte.
     std::vector<std::pair<double, const juce::MidiMessage*>> arrivals[2]; // due, message: notes, ticks
     size_t noteIndex = 0;
     int tick = 0;
@@ -446,7 +447,7 @@ TEST_P (TransmitWhileTheDawPlays, TheDawsNotesAndClockWaitForOneDumpAtMostAndThe
         {
             const auto window = (size_t) juce::jmax (0.0, (due - start) / 2000.0);
             worstEvery2s.resize (juce::jmax (worstEvery2s.size(), window + 1), 0.0);
-            worstEvery2s[window] = juce::jmax (worstEvery2s[window], cable.waited (due, startOf (*m)));
+            worstEvery2s[window] = juce::jmax (worstEvery2s[window], cable.busyBetween (due, startOf (*m)));
         }
         std::string told;
         for (size_t w = 0; w < worstEvery2s.size(); ++w)
