@@ -39,6 +39,8 @@
 //   clock already due, but always before a program change, dump or request
 //   made after it, and never before one made before it. A value joins its
 //   slot when it falls due, so one the cable can carry leaves at its time.
+//   A dump into the synthesizer's memory touches none of them: a newer value
+//   made after it may take the place of one made before, and leaves after it.
 // - An NRPN's four controllers leave together, with nothing between them, so
 //   the synthesizer never applies a value to another parameter; the last
 //   sequence on the cable decides what the next may leave out.
