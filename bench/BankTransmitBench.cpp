@@ -16,7 +16,7 @@ static void BankTransmit_OneBankAtDinSpeed (benchmark::State& state)
         SynthRig rig;
         rig.toSynth.setCableSpeed (true);
         const double dumpWireMs = kProgramDumpSize * 1000.0 / VirtualMidiOutput::kCableBytesPerSecond;
-        const double expectedMs = 128.0 * (dumpWireMs + BankTransmitter::kGapBetweenDumpsMs);
+        const double expectedMs = 128.0 * (dumpWireMs + MidiSendQueue::kStoreQuietMs);
 
         for (auto _ : state)
         {
@@ -37,26 +37,26 @@ static void BankTransmit_OneBankAtDinSpeed (benchmark::State& state)
             const double totalMs = juce::Time::getMillisecondCounterHiRes() - start;
             rig.hub().endTransfer();
 
-            // Each dump arrives in two pieces, each stamped when its last byte
-            // is in: the silence before a dump is its first byte's arrival
-            // less the previous dump's last.
+            // Each dump is stamped when its last byte is in: the silence
+            // before a dump is its first byte's arrival less the previous
+            // dump's last.
             const auto received = rig.synth->getReceived();
             double shortestSilenceMs = 1.0e9, lastArrivalMs = start;
-            for (size_t i = 0; i + 1 < received.size(); i += 2)
+            for (size_t i = 0; i < received.size(); ++i)
             {
                 const auto firstByteMs = received[i].getTimeStamp()
                                        - received[i].getRawDataSize() * 1000.0 / VirtualMidiOutput::kCableBytesPerSecond;
                 if (i > 0)
                     shortestSilenceMs = juce::jmin (shortestSilenceMs, firstByteMs - lastArrivalMs);
-                lastArrivalMs = received[i + 1].getTimeStamp();
+                lastArrivalMs = received[i].getTimeStamp();
             }
 
             state.SetIterationTime (totalMs / 1000.0);
-            state.counters["dumps"] = (double) received.size() / 2.0;
+            state.counters["dumps"] = (double) received.size();
             state.counters["expected_s"] = expectedMs / 1000.0;
             state.counters["ratio_to_expected"] = totalMs / expectedMs;
             state.counters["shortest_silence_ms"] = shortestSilenceMs;
-            state.counters["gap_ms"] = BankTransmitter::kGapBetweenDumpsMs;
+            state.counters["gap_ms"] = MidiSendQueue::kStoreQuietMs;
         }
     }
     setSettingsFolderOverride ({});

@@ -19,11 +19,12 @@ BankTransmitter::~BankTransmitter()
     stop();
 }
 
-void BankTransmitter::start (std::vector<Dump> dumps, SendFunction sendFunction, FinishFunction finished)
+void BankTransmitter::start (std::vector<Dump> dumps, SendFunction sendFunction, PaceFunction paceFunction, FinishFunction finished)
 {
     stop();
     queued = std::move (dumps);
     send = std::move (sendFunction);
+    pace = std::move (paceFunction);
     finish = std::move (finished);
     startThread();
 }
@@ -35,14 +36,14 @@ void BankTransmitter::stop()
     stopThread (-1);
 }
 
-bool BankTransmitter::waitUntil (double dueMs)
+bool BankTransmitter::waitUntil (double MidiSendQueue::Storing::*time)
 {
     for (;;)
     {
         if (threadShouldExit())
             return false;
 
-        const auto left = dueMs - nowMs();
+        const auto left = pace().*time - nowMs();
         if (left <= 0.0)
             return true;
 
@@ -52,23 +53,14 @@ bool BankTransmitter::waitUntil (double dueMs)
 
 void BankTransmitter::run()
 {
-    auto due = nowMs();
-
+    // Handed over any sooner, a dump would take its place in the order ahead
+    // of what the DAW sends while the one before is stored, and the DAW's
+    // messages would fall behind with every program.
     for (const auto& dump : queued)
-    {
-        if (! waitUntil (due))
+        if (! waitUntil (&MidiSendQueue::Storing::handOverNextAt) || ! send (dump))
             return;
-
-        // Counted from the actual hand-over: a dump the scheduler let out
-        // late still gets its whole gap after it.
-        const auto handedOver = nowMs();
-        if (! send (dump))
-            return;
-
-        due = handedOver + spacingMs (dump.bytes.size());
-    }
 
     // The last one too is stored before the synthesizer is taken as done.
-    if (waitUntil (due) && finish)
+    if (waitUntil (&MidiSendQueue::Storing::storedBy) && finish)
         finish();
 }

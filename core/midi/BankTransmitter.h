@@ -9,20 +9,18 @@
 #include <vector>
 
 // Sends program dumps to the synthesizer one after another from a thread of
-// its own, spaced so that the synthesizer has stored each program before the
-// next one reaches it. Started and stopped on the message thread; the send and
-// finish functions run on the transmit thread.
+// its own, each handed over as the synthesizer has stored the one before, by
+// the send queue's account: what the DAW plays meanwhile leaves between them
+// at its time instead of waiting behind dumps piled up in the queue, and the
+// end is told once the last program is stored. Started and stopped on the
+// message thread; the send, pace and finish functions run on the transmit
+// thread.
 class BankTransmitter : private juce::Thread
 {
 public:
-    // The silence the synthesizer gets after each dump before the next one
-    // starts arriving, to store it (the send queue keeps it clear), and the
-    // cable's time for the dump itself: the interface does not tell when the
-    // last byte has left.
-    static constexpr double kGapBetweenDumpsMs = MidiSendQueue::kStoreQuietMs;
-
-    // From handing one dump over to handing over the next.
-    static double spacingMs (int dumpSize) noexcept { return DinCable::wireMs (dumpSize) + kGapBetweenDumpsMs; }
+    // The least time from handing one dump over to handing over the next:
+    // its time on the cable, and the silence the synthesizer stores it in.
+    static constexpr double spacingMs (int dumpSize) noexcept { return MidiSendQueue::storedMs (dumpSize); }
 
     struct Dump
     {
@@ -33,13 +31,16 @@ public:
     // send returns false when the dump could not leave (the output closed): the
     // transmission stops there and finished is not called.
     using SendFunction = std::function<bool (const Dump&)>;
+    // When the dumps handed over so far are stored, and when the next is best
+    // handed over (MidiSendQueue::storing): asked again after each wait.
+    using PaceFunction = std::function<MidiSendQueue::Storing()>;
     using FinishFunction = std::function<void()>;
 
     BankTransmitter();
     ~BankTransmitter() override;
 
     // A running transmission is stopped first.
-    void start (std::vector<Dump> dumps, SendFunction send, FinishFunction finished);
+    void start (std::vector<Dump> dumps, SendFunction send, PaceFunction pace, FinishFunction finished);
 
     // Returns once the thread is gone: a dump being handed over leaves whole,
     // none after it.
@@ -49,11 +50,14 @@ public:
 
 private:
     void run() override;
-    bool waitUntil (double dueMs);
+    // Until the time the pace gives, asked again after each wait: it moves
+    // later while the DAW's messages take the cable. False once stopped.
+    bool waitUntil (double MidiSendQueue::Storing::*time);
 
     // Written on the message thread only while no thread runs; read by the thread.
     std::vector<Dump> queued;
     SendFunction send;
+    PaceFunction pace;
     FinishFunction finish;
 
     JUCE_DECLARE_NON_COPYABLE (BankTransmitter)

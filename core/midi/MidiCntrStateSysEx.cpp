@@ -205,6 +205,7 @@ void MidiCntrState::startTransmit (int operation, int startBank)
             postEvent (kUiTransferProgress, 0, dump.bank, dump.program);
             return true;
         },
+        [this] { return ports->getSendQueue().storing(); },
         [this] {
             postEvent (kUiBankContentsChanged, 0, 0, 0);
             postEvent (kUiBankTransferFinished, 0, 0, 0);

@@ -100,6 +100,8 @@ void MidiSendQueue::discardPending()
     for (auto& slot : slots)
         slot.pending = false;
     slotHead = slotCount = 0;
+    storedEnd = 0;
+    storedWaiting = storedBytesWaiting = 0;
 }
 
 //==============================================================================
@@ -202,12 +204,33 @@ bool MidiSendQueue::push (const juce::uint8* data, int size, bool stored) noexce
         pushed = pushRecord (immediate, due, stored ? Kind::stored : Kind::message, data, size, ownNotes.releases (data, size));
         if (pushed)
             ownNotes.follow (data, size);
+        if (pushed && stored)
+        {
+            storedEnd = juce::jmax (storedEnd, due) + storedMs (size);
+            ++storedWaiting;
+            storedBytesWaiting += size;
+        }
         wakeThread = pushed && wakeFor (due);
     }
 
     if (wakeThread)
         wake.post();
     return pushed;
+}
+
+MidiSendQueue::Storing MidiSendQueue::storing() noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (ringLock);
+    const auto time = now();
+
+    // One still waiting leaves no sooner than now.
+    Storing result;
+    result.storedBy = storedWaiting == 0 ? storedEnd
+                                         : juce::jmax (storedEnd, time + DinCable::wireMs (storedBytesWaiting) + storedWaiting * kStoreQuietMs);
+    // A change of the plug-in's own waits for the host's made before it: a
+    // host that automates in every block holds it back by the MIDI delay.
+    result.handOverNextAt = result.storedBy - juce::jmax (0.0, onOutput (hostChangesDue) - time);
+    return result;
 }
 
 void MidiSendQueue::beginBlock (int numSamples, double sampleRate, double delayMs) noexcept
@@ -422,9 +445,26 @@ TimedMessageRing* MidiSendQueue::nextDue (double time, TimedMessageRing::Header&
     if (! hostDue && ! ownDue)
         return nullptr;
 
-    const bool hostFirst = hostDue && (! ownDue || fromHost.due < own.due || (fromHost.due == own.due && fromHost.made < own.made));
+    const bool hostFirst = hostDue && (! ownDue || fromHost.due < own.due || (fromHost.due == own.due && fromHost.made < own.made) || letsGoFirst (own, fromHost));
     front = hostFirst ? fromHost : own;
     return hostFirst ? &timeline : &immediate;
+}
+
+bool MidiSendQueue::letsGoFirst (const TimedMessageRing::Header& own, const TimedMessageRing::Header& fromHost) noexcept
+{
+    // A SysEx (every other message has at most three bytes) of the plug-in's
+    // own waits while the host's notes and clock are due, so that they wait
+    // at most for one dump and its store; and for the host's values and
+    // larger changes made before it, which it would wait for anyway. Of
+    // those made after it, the larger changes keep their place behind it,
+    // and so do the values, unless it goes into the synthesizer's memory,
+    // which no value touches: they join their slots, which it does not wait
+    // for, and leave after it.
+    if (own.size <= 3)
+        return false;
+    if (fromHost.made < own.made)
+        return true;
+    return ! isBigChange (fromHost) && (! isValue (fromHost.kind) || own.kind == (juce::uint8) Kind::stored);
 }
 
 double MidiSendQueue::deliver()
@@ -462,11 +502,15 @@ double MidiSendQueue::deliver()
 
         // What changes more than a value leaves only once every value made
         // before it has; the notes and the clock go before the values.
-        const bool bigChange = ring != nullptr && (front.kind == (juce::uint8) Kind::stored || front.after == front.made);
-        if (ring != nullptr && ! (bigChange && slotCount > 0))
+        if (ring == nullptr)
+        {
+            if (! sendNextSlot (*out, std::numeric_limits<juce::int64>::max()))
+                break;
+        }
+        else if (! (isBigChange (front) && sendNextSlot (*out, front.made)))
+        {
             sendMessage (*out, *ring, front, time);
-        else if (! sendNextSlot (*out))
-            break;
+        }
     }
 
     TimedMessageRing::Header front;
@@ -510,23 +554,39 @@ void MidiSendQueue::sendMessage (MidiOutputPort& out, TimedMessageRing& ring, co
 
     cableLeaves (time, header.size);
     if (header.kind == (juce::uint8) Kind::stored)
+    {
         quietUntil = cableFreeAt + kStoreQuietMs;
+
+        const juce::SpinLock::ScopedLockType sl (ringLock);
+        --storedWaiting;
+        storedBytesWaiting -= header.size;
+        storedEnd = juce::jmax (storedEnd, quietUntil + DinCable::wireMs (storedBytesWaiting) + storedWaiting * kStoreQuietMs);
+    }
 
     if (changesTheSound (data, header.size))
         forgetNrpn();
 }
 
-bool MidiSendQueue::sendNextSlot (MidiOutputPort& out)
+bool MidiSendQueue::sendNextSlot (MidiOutputPort& out, juce::int64 madeBefore)
 {
-    int key;
+    int key = -1;
     Slot slot;
     {
         const juce::SpinLock::ScopedLockType sl (ringLock);
-        if (slotCount == 0)
+        // The first changed goes first; one made after the change waiting
+        // for the slots goes to the back.
+        for (int looked = 0; looked < slotCount && key < 0; ++looked)
+        {
+            const auto candidate = slotOrder[(size_t) slotHead];
+            slotHead = (slotHead + 1) % kNumSlots;
+            if (slots[(size_t) candidate].made < madeBefore)
+                key = candidate;
+            else
+                slotOrder[(size_t) ((slotHead + slotCount - 1) % kNumSlots)] = candidate;
+        }
+        if (key < 0)
             return false;
 
-        key = slotOrder[(size_t) slotHead];
-        slotHead = (slotHead + 1) % kNumSlots;
         --slotCount;
         slot = slots[(size_t) key];
         slots[(size_t) key].pending = false;

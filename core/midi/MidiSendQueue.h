@@ -19,7 +19,10 @@
 // from a thread of its own at the cable's pace.
 //
 // - The plug-in's own messages (the editor, the keyboards, requests and
-//   dumps) leave as soon as the cable has room, in the order sent.
+//   dumps) leave as soon as the cable has room, in the order sent; a SysEx
+//   of its own (a dump, a request) only once nothing of the host's is due
+//   but a value or larger change made after it: a dump holds the cable for
+//   96 ms, and for the store's silence after it.
 // - The host's blocks follow one another on the timeline (HostTimeline):
 //   thru, the clock and the host's selections leave at their place in the
 //   song, plus the MIDI delay.
@@ -36,6 +39,8 @@
 //   clock already due, but always before a program change, dump or request
 //   made after it, and never before one made before it. A value joins its
 //   slot when it falls due, so one the cable can carry leaves at its time.
+//   A dump into the synthesizer's memory touches none of them: a newer value
+//   made after it may take the place of one made before, and leaves after it.
 // - An NRPN's four controllers leave together, with nothing between them, so
 //   the synthesizer never applies a value to another parameter; the last
 //   sequence on the cable decides what the next may leave out.
@@ -71,6 +76,9 @@ public:
     // that arrives during the write is lost. 100 ms covers the write with
     // room to spare.
     static constexpr double kStoreQuietMs = 100.0;
+    // How long a message the synthesizer stores keeps the cable: its own time
+    // on it, and the silence after.
+    static constexpr double storedMs (int bytes) noexcept { return DinCable::wireMs (bytes) + kStoreQuietMs; }
 
     MidiSendQueue();
     ~MidiSendQueue();
@@ -88,6 +96,18 @@ public:
     // message cannot be taken; a note-off of a note this sent always can.
     bool push (const juce::uint8* data, int size, bool stored = false) noexcept;
     bool push (const juce::MidiMessage& message) noexcept { return push (message.getRawData(), message.getRawDataSize()); }
+
+    // Any thread, for a sender of one stored message after another (a bank
+    // transmit): when the synthesizer will have stored those handed over so
+    // far, and when the next is best handed over, so that it falls due as
+    // that store ends, however long the host's changes on their way hold it
+    // back. While some wait to leave these are the cable's times, which what
+    // the host sends meanwhile moves later; exact once they have all left.
+    struct Storing
+    {
+        double storedBy = 0, handOverNextAt = 0;
+    };
+    Storing storing() noexcept;
 
     // Audio thread: the host's next block on the output's timeline, then
     // what the host sends in it, in the order of its samples. A value (a
@@ -138,6 +158,10 @@ private:
         latestController  // a controller's, pressure's or bend's new value: the message
     };
     static bool isValue (juce::uint8 kind) noexcept { return kind == (juce::uint8) Kind::latestNrpn || kind == (juce::uint8) Kind::latestController; }
+    // A record that changes more than a value comes after itself.
+    static bool isBigChange (const TimedMessageRing::Header& header) noexcept { return header.kind == (juce::uint8) Kind::stored || header.after == header.made; }
+    // Whether the host's record, due, leaves before the plug-in's own, due too.
+    static bool letsGoFirst (const TimedMessageRing::Header& own, const TimedMessageRing::Header& fromHost) noexcept;
 
     // One latest-wins slot per NRPN number, and per controller, pressure or
     // bend of each channel.
@@ -173,7 +197,8 @@ private:
     TimedMessageRing* nextDue (double time, TimedMessageRing::Header& front) noexcept;
     void sendMessage (MidiOutputPort& out, TimedMessageRing& ring, const TimedMessageRing::Header& header, double time);
     void takeValue (TimedMessageRing& ring, const TimedMessageRing::Header& header);
-    bool sendNextSlot (MidiOutputPort& out);
+    // The first slot pending that was made before that place; false if none.
+    bool sendNextSlot (MidiOutputPort& out, juce::int64 madeBefore);
     int sendNrpnSequence (MidiOutputPort& out, const Slot& slot); // the bytes sent
     void sendToPort (MidiOutputPort& out, const juce::uint8* data, int size);
     // After bytes handed to the port at that time: when the cable is free again.
@@ -211,6 +236,10 @@ private:
     // When the host's last change of anything, and of more than a value, falls due.
     double hostChangesDue = 0, hostBigChangesDue = 0;
     int pushes = 0, pushesSeen = 0; // what deliver last looked at
+    // When the synthesizer will have stored what was pushed to be stored, by
+    // the cable's time, and what of it still waits to leave.
+    double storedEnd = 0;
+    int storedWaiting = 0, storedBytesWaiting = 0;
     // Until when the delivery thread sleeps without looking, or kAwake while
     // it will look before it sleeps again: a push due earlier wakes it. Set
     // by the delivery thread, and to kAwake by the push that wakes it, so

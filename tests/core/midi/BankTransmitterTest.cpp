@@ -42,6 +42,17 @@ struct Record
         };
     }
 
+    // As the send queue tells it: each dump stored once its time on the
+    // cable and its store's silence have passed since it was handed over.
+    BankTransmitter::PaceFunction pace()
+    {
+        return [this] {
+            const std::lock_guard<std::mutex> l (lock);
+            const auto storedBy = sent.empty() ? 0.0 : sent.back().second + BankTransmitter::spacingMs (ProgramImage::kProgramDumpSize);
+            return MidiSendQueue::Storing { storedBy, storedBy };
+        };
+    }
+
     size_t count()
     {
         const std::lock_guard<std::mutex> l (lock);
@@ -54,7 +65,7 @@ TEST (BankTransmitter, NeverHandsOverADumpBeforeTheLastHasCrossedTheCableAndTheG
 {
     Record record;
     BankTransmitter transmitter;
-    transmitter.start (dumps (3), record.sender(), [&] { record.finished = true; });
+    transmitter.start (dumps (3), record.sender(), record.pace(), [&] { record.finished = true; });
 
     ASSERT_TRUE (waitUntil ([&] { return record.finished.load(); }));
 
@@ -79,7 +90,7 @@ TEST (BankTransmitter, StopWaitsForTheDumpInFlightAndSendsNoMore)
         handingOver = true;
         waitUntil ([&] { return stopping.load(); });
         return slowSender (d);
-    }, [&] { record.finished = true; });
+    }, record.pace(), [&] { record.finished = true; });
 
     ASSERT_TRUE (waitUntil ([&] { return handingOver.load(); }));
     stopping = true;
@@ -91,7 +102,7 @@ TEST (BankTransmitter, StopWaitsForTheDumpInFlightAndSendsNoMore)
     EXPECT_EQ (record.count(), 1u);
     EXPECT_FALSE (record.finished);
 
-    transmitter.start (dumps (1), record.sender(), [&] { record.finished = true; });
+    transmitter.start (dumps (1), record.sender(), record.pace(), [&] { record.finished = true; });
     EXPECT_TRUE (waitUntil ([&] { return record.finished.load(); })) << "it starts again";
 }
 
@@ -99,7 +110,7 @@ TEST (BankTransmitter, ADumpThatCannotLeaveEndsItWithoutAFinish)
 {
     Record record;
     BankTransmitter transmitter;
-    transmitter.start (dumps (4), record.sender (1), [&] { record.finished = true; });
+    transmitter.start (dumps (4), record.sender (1), record.pace(), [&] { record.finished = true; });
 
     EXPECT_TRUE (waitUntil ([&] { return ! transmitter.isRunning(); }));
     EXPECT_EQ (record.count(), 1u);

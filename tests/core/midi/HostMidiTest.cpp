@@ -1,6 +1,7 @@
 #include "support/HostPacing.h"
 #include "support/ProgramDumps.h"
 #include "support/SynthRig.h"
+#include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -249,3 +250,212 @@ TEST_F (HostMidi, ATransmitWhileTheDawPlaysKeepsTheSilenceAfterEachDumpAndLosesN
     }
     EXPECT_GE (dumps, 2);
 }
+
+namespace
+{
+// A bank sent to the synthesizer while the DAW plays all through the half
+// minute it takes: a note every 100 ms, released 50 ms later, and a
+// parameter automated in every block, on a cable at its real speed.
+struct TransmitCase
+{
+    const char* name;
+    bool clockOn;
+    int delayMs;
+};
+
+const TransmitCase transmitCases[] = {
+    { "NotesAndAutomation", false, 0 },
+    { "TheClockTooWith250msOfMidiDelay", true, 250 },
+};
+
+void PrintTo (const TransmitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct TransmitWhileTheDawPlays : HostMidi, testing::WithParamInterface<TransmitCase>
+{
+    static constexpr int kRate = 48000, kBlock = 480; // blocks of 10 ms; at 120 bpm a tick every 1000 samples
+
+    // The cable as the synthesizer saw it: how much of a stretch of time it
+    // carried something, or lay silent while the synthesizer stored a
+    // program. What the plug-in schedules fills it; a thread woken late, the
+    // plug-in's or the test's, leaves it idle, which is not counted.
+    struct Cable
+    {
+        explicit Cable (const std::vector<juce::MidiMessage>& received)
+        {
+            for (const auto& m : received)
+            {
+                const auto end = m.getTimeStamp();
+                busy.push_back ({ end - DinCable::wireMs (m.getRawDataSize()), end });
+                if (m.getRawDataSize() == ProgramImage::kProgramDumpSize)
+                    busy.push_back ({ end, end + MidiSendQueue::kStoreQuietMs });
+            }
+        }
+
+        double busyBetween (double fromMs, double toMs) const
+        {
+            double sum = 0, covered = fromMs;
+            for (const auto& [from, to] : busy)
+            {
+                const auto a = juce::jmax (from, covered), b = juce::jmin (to, toMs);
+                if (b > a)
+                    sum += b - a;
+                covered = juce::jmax (covered, juce::jmin (to, toMs));
+            }
+            return sum;
+        }
+
+        std::vector<std::pair<double, double>> busy; // in the order they began
+    };
+};
+} // namespace
+
+TEST_P (TransmitWhileTheDawPlays, TheDawsNotesAndClockWaitForOneDumpAtMostAndTheBankTakesLittleLonger)
+{
+    const auto& c = GetParam();
+    constexpr double kLongestWaitMs = 250.0; // one dump on the cable and its store, and what else is due
+    const double bankAloneMs = 128 * (DinCable::wireMs (ProgramImage::kProgramDumpSize) + MidiSendQueue::kStoreQuietMs);
+
+    toSynth.setCableSpeed (true);
+    TestPlayHead head (120.0, kRate);
+    hub().setClockOn (c.clockOn);
+    hub().setMidiDelays (0, { c.delayMs, c.delayMs, c.delayMs, c.delayMs, c.delayMs, c.delayMs, 0 });
+    processor->setPlayHead (&head);
+    processor->prepareToPlay (kRate, kBlock);
+    const auto& tables = hub().getParameterTables();
+    int automated = 0;
+    while (! tables.sendsOwnNrpn (automated) || tables.getMax (automated) < 99)
+        ++automated;
+
+    juce::AudioBuffer<float> audio (1, kBlock);
+    std::vector<double> seen;
+    struct Played
+    {
+        int block, sample;
+        bool on;
+    };
+    std::vector<Played> notes;
+    int lastValue = 0;
+    double finishedMs = 0;
+
+    hub().takeEvents();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    hub().startTransfer (MidiCntrState::kTransmitOneBank, 1);
+
+    // On until a second after the transmit has finished, when notes would
+    // still wait behind any dumps left over, and the last note released.
+    for (int block = 0; finishedMs == 0 || juce::Time::getMillisecondCounterHiRes() < finishedMs + 1000.0 || block % 10 != 6; ++block)
+    {
+        ASSERT_LT (block, 60 * 100) << "the transmit never finished";
+        juce::MidiBuffer midi;
+        if (block % 10 == 0 || block % 10 == 5)
+        {
+            const int note = 48 + (block / 10) % 24;
+            midi.addEvent (block % 10 == 0 ? juce::MidiMessage::noteOn (1, note, (juce::uint8) 90) : juce::MidiMessage::noteOff (1, note), 240);
+            notes.push_back ({ block, 240, block % 10 == 0 });
+        }
+        lastValue = block % 100;
+        processor->setParameter (automated, (float) lastValue / (float) tables.getMax (automated));
+
+        seen.push_back (juce::Time::getMillisecondCounterHiRes());
+        processor->processBlock (audio, midi);
+        head.advance (kBlock);
+
+        for (auto code : hub().takeEvents())
+        {
+            if (UiEventCode::type (code) == kUiBankTransferFinished)
+                finishedMs = juce::Time::getMillisecondCounterHiRes();
+        }
+        waitForBlocksPlayed (start, block + 1, kBlock, kRate);
+    }
+    processor->setPlayHead (nullptr);
+    hub().endTransfer();
+
+    // Everything has left once the cable has been quiet for a while.
+    size_t count;
+    do
+    {
+        count = toSynth.getReceived().size();
+        juce::Thread::sleep (400);
+    } while (toSynth.getReceived().size() != count);
+
+    const auto received = toSynth.getReceived();
+    const Cable cable (received);
+    const auto blockStarts = blockStartsOnTheOutput (seen, c.delayMs, kBlock, kRate);
+    const auto dueOf = [&] (int block, int sample) { return blockStarts[(size_t) block] + sample * 1000.0 / kRate; };
+    const auto startOf = [] (const juce::MidiMessage& m) { return m.getTimeStamp() - DinCable::wireMs (m.getRawDataSize()); };
+
+    // The bank arrived whole, each program with its store's silence after it
+    // (the DAW's last release comes after the last).
+    std::vector<double> dumpStarts;
+    for (size_t i = 0; i + 1 < received.size(); ++i)
+    {
+        if (received[i].getRawDataSize() != ProgramImage::kProgramDumpSize)
+            continue;
+        dumpStarts.push_back (startOf (received[i]));
+        EXPECT_GE (startOf (received[i + 1]) - received[i].getTimeStamp(), MidiSendQueue::kStoreQuietMs - 0.01) << "after dump " << dumpStarts.size();
+    }
+    EXPECT_EQ (dumpStarts.size(), 128u);
+    int stored = 0;
+    for (int program = 0; program < 128; ++program)
+        stored += synth->getProgram (1, program) == *hub().getProgramImage (1, program) ? 1 : 0;
+    EXPECT_EQ (stored, 128) << "programs the synthesizer stored";
+    EXPECT_EQ (synth->getEditBuffer()[(size_t) automated], lastValue) << "the automation's last value";
+
+    // The transmit's length as the plug-in fills the cable: from each dump's
+    // start to the next's, the store and what the DAW had due meanwhile,
+    // taken at the median.
+    std::vector<double> programMs;
+    for (size_t i = 1; i < dumpStarts.size(); ++i)
+        programMs.push_back (cable.busyBetween (dumpStarts[i - 1], dumpStarts[i]));
+    ASSERT_FALSE (programMs.empty());
+    std::nth_element (programMs.begin(), programMs.begin() + (long) programMs.size() / 2, programMs.end());
+    EXPECT_LE (128 * programMs[programMs.size() / 2], 1.1 * bankAloneMs)
+        << "the bank alone would take " << bankAloneMs << " ms; it took " << finishedMs - start << " ms to the end";
+
+    // Every note and tick arrived, each having waited for no more than one
+    // dump and its store, at the end of the bank as at its start: the time
+    // the cable was taken from when it fell due to its first byte.
+    std::vector<std::pair<double, const juce::MidiMessage*>> arrivals[2]; // due, message: notes, ticks
+    size_t noteIndex = 0;
+    int tick = 0;
+    for (const auto& m : received)
+    {
+        if ((m.isNoteOn() || m.isNoteOff()) && noteIndex < notes.size())
+        {
+            const auto& played = notes[noteIndex++];
+            EXPECT_EQ (m.isNoteOn(), played.on) << "note " << noteIndex;
+            arrivals[0].push_back ({ dueOf (played.block, played.sample), &m });
+        }
+        else if (m.getRawDataSize() == 1 && m.getRawData()[0] == 0xF8)
+        {
+            const int sample = tick++ * 1000;
+            arrivals[1].push_back ({ dueOf (sample / kBlock, sample % kBlock), &m });
+        }
+    }
+    EXPECT_EQ (arrivals[0].size(), notes.size()) << "notes and releases";
+    const int ticksPlayed = c.clockOn ? ((int) seen.size() * kBlock + 999) / 1000 : 0;
+    EXPECT_EQ ((int) arrivals[1].size(), ticksPlayed) << "clock ticks";
+
+    const char* kinds[] = { "note", "tick" };
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        std::vector<double> worstEvery2s;
+        for (const auto& [due, m] : arrivals[kind])
+        {
+            const auto window = (size_t) juce::jmax (0.0, (due - start) / 2000.0);
+            worstEvery2s.resize (juce::jmax (worstEvery2s.size(), window + 1), 0.0);
+            worstEvery2s[window] = juce::jmax (worstEvery2s[window], cable.busyBetween (due, startOf (*m)));
+        }
+        std::string told;
+        for (size_t w = 0; w < worstEvery2s.size(); ++w)
+            told += " " + std::to_string (2 * w) + " s: " + std::to_string ((int) worstEvery2s[w]) + " ms;";
+        const auto worst = worstEvery2s.empty() ? 0.0 : *std::max_element (worstEvery2s.begin(), worstEvery2s.end());
+        EXPECT_LE (worst, kLongestWaitMs) << "the longest a " << kinds[kind] << " waited, from the start on every 2 s:" << told;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, TransmitWhileTheDawPlays, testing::ValuesIn (transmitCases),
+                          [] (const auto& param) { return std::string (param.param.name); });

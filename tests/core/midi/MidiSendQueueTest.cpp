@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <thread>
 
@@ -236,8 +237,47 @@ TEST_F (SendQueueRig, AProgramDumpIsFollowedByTheSilenceTheSynthesizerStoresItIn
 
     ASSERT_TRUE (output.waitForReceived (21));
     const auto received = output.getReceived();
-    EXPECT_GE (received[1].getTimeStamp() - received[0].getTimeStamp(), MidiSendQueue::kStoreQuietMs) << "nothing in the silence";
-    EXPECT_EQ (receivedValues().back(), 19) << "what waited left after it, in its order";
+    // The host's first value is due at once: it may go before the dump.
+    const auto dumpAt = (size_t) (std::find_if (received.begin(), received.end(), [] (const juce::MidiMessage& m) { return m.isSysEx(); }) - received.begin());
+    ASSERT_LT (dumpAt + 1, received.size());
+    EXPECT_GE (received[dumpAt + 1].getTimeStamp() - received[dumpAt].getTimeStamp(), MidiSendQueue::kStoreQuietMs) << "nothing in the silence";
+
+    std::vector<int> values, inOrder;
+    for (const auto& m : received)
+        if (m.isController())
+            values.push_back (m.getControllerValue());
+    for (int i = 0; i < 20; ++i)
+        inOrder.push_back (i);
+    EXPECT_EQ (values, inOrder) << "what waited left after it, in its order";
+}
+
+TEST_F (SendQueueRig, ADumpStartsOnlyWhenNothingOfTheHostsIsDue)
+{
+    // Two dumps handed over at once (a WRITE, then a Send), and the host's
+    // messages falling due every 10.5 ms while the first and its silence
+    // hold the cable: they go before the second, not behind both.
+    output.setCableSpeed (true);
+    const auto dump = sysExOfSize (ProgramImage::kProgramDumpSize);
+    ASSERT_TRUE (queue.push (dump.data(), (int) dump.size(), true));
+    ASSERT_TRUE (queue.push (dump.data(), (int) dump.size()));
+    for (int i = 0; i < 30; ++i)
+        hostBlock (50.0, { { i * 24, i } });
+    const auto placed = MidiSendQueue::now(); // the blocks start no later than 50 ms after
+
+    ASSERT_TRUE (output.waitForReceived (32));
+    const auto received = output.getReceived();
+    std::vector<size_t> dumps;
+    for (size_t i = 0; i < received.size(); ++i)
+        if (received[i].isSysEx())
+            dumps.push_back (i);
+    ASSERT_EQ (dumps.size(), 2u);
+
+    const auto firstStored = received[dumps[0]].getTimeStamp() + MidiSendQueue::kStoreQuietMs;
+    std::vector<int> waitedForBoth;
+    for (size_t i = dumps[1] + 1; i < received.size(); ++i)
+        if (const int value = received[i].getControllerValue(); placed + 50.0 + value * 10.5 <= firstStored)
+            waitedForBoth.push_back (value);
+    EXPECT_EQ (waitedForBoth, std::vector<int> {}) << "due before the second dump could start, sent after it";
 }
 
 TEST_F (SendQueueRig, BeyondItsRoomTheHostsRingStillTakesWhatLetsGoOfANote)
