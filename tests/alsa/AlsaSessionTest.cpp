@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
+#include <atomic>
 
 // Sessions as a studio meets them, on the plug-in's real device layer and the
 // sequencer stand-in: several instances and interfaces in one process,
@@ -101,8 +101,33 @@ int unplugAndBack (UsbMidiInterface& device, Instance& instance, const std::func
     return lost;
 }
 
+// Ports of near names, listed before the interface's: none is opened, none hears a thing.
+struct Decoys
+{
+    Decoys()
+    {
+        const char* names[] = { "USB MIDI Interface MIDI 10", "USB MIDI Interface MIDI", "USB MIDI Interface MIDI 1 " };
+        for (int port = 0; port < 3; ++port)
+            client.addPort (port, names[port], SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ | SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                            SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_HARDWARE, [this] (const snd_seq_event_t&) { ++heard; });
+    }
+
+    int subscriptions() const
+    {
+        int count = 0;
+        for (int port = 0; port < 3; ++port)
+            count += (int) AlsaSequencerStandIn::connectionsOf (kClient, port).size();
+        return count;
+    }
+
+    static constexpr int kClient = 16;
+    AlsaSequencerStandIn::KernelClient client { kClient, "USB MIDI Interface Decoy" };
+    std::atomic<int> heard { 0 };
+};
+
 struct Session
 {
+    Decoys decoys;
     UsbMidiInterface device;
     std::vector<std::unique_ptr<Instance>> instances;
 
@@ -139,7 +164,6 @@ void closeWithAFullBuffer (Session& session, bool stalled)
 
     const auto buffered = session.device.bytesBuffered();
     const auto ms = instance.closeMs();
-    std::cout << "closed in " << ms << " ms with " << buffered << " bytes buffered\n";
     EXPECT_LT (ms, 500.0) << "the DAW's thread waited, with " << buffered << " bytes in the device's buffer";
 
     const auto bytes = session.device.bytesReceived();
@@ -210,7 +234,6 @@ const Case cases[] = {
           AlsaSequencerStandIn::setSequencerPresent (false);
           writePortFile (getPortSettingsFile(), UsbMidiInterface::kPortName, UsbMidiInterface::kPortName);
           auto layer = std::make_shared<AlsaMidiDeviceLayer>();
-          AlsaSequencerStandIn::setSequencerPresent (true);
           MidiDeviceLayer::setCurrent (layer);
           {
               VellixAudioProcessor processor;
@@ -220,6 +243,7 @@ const Case cases[] = {
               EXPECT_FALSE (hub.sendProgramDump (0, 1, ProgramImage::Block {})) << "counted as sent";
           }
           MidiDeviceLayer::setCurrent (nullptr);
+          AlsaSequencerStandIn::setSequencerPresent (true);
           EXPECT_FALSE (layer->hasSequencer());
       } },
     { "CloseWithAFullBufferDraining", [] (Session& s) { closeWithAFullBuffer (s, false); } },
@@ -252,6 +276,8 @@ TEST_P (AlsaSession, EveryInstanceHearsItsSynthesizerWholeAndNoCloseWaitsOnADevi
 {
     Session session;
     GetParam().run (session);
+    EXPECT_EQ (session.decoys.subscriptions(), 0) << "a port of a near name opened";
+    EXPECT_EQ (session.decoys.heard.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Sessions, AlsaSession, testing::ValuesIn (cases), [] (const auto& param) { return std::string (param.param.name); });
