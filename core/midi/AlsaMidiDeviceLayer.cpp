@@ -69,6 +69,12 @@ public:
         std::vector<Opening*> openings;
         std::atomic<bool> gone { false };
 
+        Source()
+        {
+            snd_midi_event_new (0, &decoder);
+            // Every message keeps its status byte, as the framework's messages do.
+            snd_midi_event_no_status (decoder, 1);
+        }
         ~Source() { snd_midi_event_free (decoder); }
     };
 
@@ -92,6 +98,15 @@ public:
     void write (snd_seq_event_t& event);
 
 private:
+    // A new port of ours, subscribed to the device; -1 when it cannot be.
+    int subscribe (const Device& device, bool input);
+    // The device's entry, shared, or a new one with a port of ours; take
+    // makes the caller one of its users, under deliveryLock.
+    template <typename Entry, typename Take>
+    std::shared_ptr<Entry> open (std::map<int, std::shared_ptr<Entry>>& devices, const Device& device, bool input, Take take);
+    // Under deliveryLock, once the entry's last user has gone.
+    template <typename Entry>
+    void forget (std::map<int, std::shared_ptr<Entry>>& devices, const std::shared_ptr<Entry>& entry, bool input);
     void readEvents();
     void handle (const snd_seq_event_t& event);
     void announce (const snd_seq_event_t& event);
@@ -234,45 +249,69 @@ bool AlsaMidiDeviceLayer::Sequencer::find (const juce::String& identifier, bool 
 }
 
 //==============================================================================
-std::shared_ptr<AlsaMidiDeviceLayer::Sequencer::Source> AlsaMidiDeviceLayer::Sequencer::openSource (const Device& device, Opening& opening)
+int AlsaMidiDeviceLayer::Sequencer::subscribe (const Device& device, bool input)
+{
+    // Only we connect our ports: no one else may subscribe to them.
+    const int port = snd_seq_create_simple_port (seq, device.name.toRawUTF8(), input ? SND_SEQ_PORT_CAP_WRITE : SND_SEQ_PORT_CAP_READ,
+                                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    if (port < 0)
+        return -1;
+
+    const int connected = input ? snd_seq_connect_from (seq, port, device.address.client, device.address.port)
+                                : snd_seq_connect_to (seq, port, device.address.client, device.address.port);
+    if (connected < 0)
+    {
+        snd_seq_delete_simple_port (seq, port);
+        return -1;
+    }
+    return port;
+}
+
+template <typename Entry, typename Take>
+std::shared_ptr<Entry> AlsaMidiDeviceLayer::Sequencer::open (std::map<int, std::shared_ptr<Entry>>& devices, const Device& device,
+                                                             bool input, Take take)
 {
     {
         const std::lock_guard<std::mutex> guard (deliveryLock);
-        if (const auto found = sources.find (keyOf (device.address)); found != sources.end())
+        if (const auto found = devices.find (keyOf (device.address)); found != devices.end())
         {
-            found->second->openings.push_back (&opening);
+            take (*found->second);
             return found->second;
         }
     }
 
-    const int port = snd_seq_create_simple_port (seq, device.name.toRawUTF8(), SND_SEQ_PORT_CAP_WRITE,
-                                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    const int port = subscribe (device, input);
     if (port < 0)
         return {};
 
-    if (snd_seq_connect_from (seq, port, device.address.client, device.address.port) < 0)
-    {
-        snd_seq_delete_simple_port (seq, port);
-        return {};
-    }
-
-    auto source = std::make_shared<Source>();
-    source->address = device.address;
-    source->port = port;
-    snd_midi_event_new (0, &source->decoder);
-    // Every message keeps its status byte, as the framework's messages do.
-    snd_midi_event_no_status (source->decoder, 1);
+    auto entry = std::make_shared<Entry>();
+    entry->address = device.address;
+    entry->port = port;
 
     const std::lock_guard<std::mutex> guard (deliveryLock);
     // Opened meanwhile by another instance: that one serves both.
-    if (const auto found = sources.find (keyOf (device.address)); found != sources.end())
+    if (const auto found = devices.find (keyOf (device.address)); found != devices.end())
     {
-        releaseLater ({ port, device.address, true });
-        source = found->second;
+        releaseLater ({ port, device.address, input });
+        entry = found->second;
     }
-    sources[keyOf (device.address)] = source;
-    source->openings.push_back (&opening);
-    return source;
+    devices[keyOf (device.address)] = entry;
+    take (*entry);
+    return entry;
+}
+
+template <typename Entry>
+void AlsaMidiDeviceLayer::Sequencer::forget (std::map<int, std::shared_ptr<Entry>>& devices, const std::shared_ptr<Entry>& entry,
+                                             bool input)
+{
+    if (const auto found = devices.find (keyOf (entry->address)); found != devices.end() && found->second == entry)
+        devices.erase (found);
+    releaseLater ({ entry->port, entry->address, input });
+}
+
+std::shared_ptr<AlsaMidiDeviceLayer::Sequencer::Source> AlsaMidiDeviceLayer::Sequencer::openSource (const Device& device, Opening& opening)
+{
+    return open (sources, device, true, [&opening] (Source& source) { source.openings.push_back (&opening); });
 }
 
 void AlsaMidiDeviceLayer::Sequencer::setStarted (Opening& opening, bool started)
@@ -286,60 +325,20 @@ void AlsaMidiDeviceLayer::Sequencer::closeSource (const std::shared_ptr<Source>&
     const std::lock_guard<std::mutex> guard (deliveryLock);
     auto& openings = source->openings;
     openings.erase (std::remove (openings.begin(), openings.end(), &opening), openings.end());
-    if (! openings.empty())
-        return;
-
-    if (const auto found = sources.find (keyOf (source->address)); found != sources.end() && found->second == source)
-        sources.erase (found);
-    releaseLater ({ source->port, source->address, true });
+    if (openings.empty())
+        forget (sources, source, true);
 }
 
 std::shared_ptr<AlsaMidiDeviceLayer::Sequencer::Destination> AlsaMidiDeviceLayer::Sequencer::openDestination (const Device& device)
 {
-    {
-        const std::lock_guard<std::mutex> guard (deliveryLock);
-        if (const auto found = destinations.find (keyOf (device.address)); found != destinations.end())
-        {
-            ++found->second->users;
-            return found->second;
-        }
-    }
-
-    const int port = snd_seq_create_simple_port (seq, device.name.toRawUTF8(), SND_SEQ_PORT_CAP_READ,
-                                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-    if (port < 0)
-        return {};
-
-    if (snd_seq_connect_to (seq, port, device.address.client, device.address.port) < 0)
-    {
-        snd_seq_delete_simple_port (seq, port);
-        return {};
-    }
-
-    auto destination = std::make_shared<Destination>();
-    destination->address = device.address;
-    destination->port = port;
-
-    const std::lock_guard<std::mutex> guard (deliveryLock);
-    if (const auto found = destinations.find (keyOf (device.address)); found != destinations.end())
-    {
-        releaseLater ({ port, device.address, false });
-        ++found->second->users;
-        return found->second;
-    }
-    destination->users = 1;
-    return destinations[keyOf (device.address)] = destination;
+    return open (destinations, device, false, [] (Destination& destination) { ++destination.users; });
 }
 
 void AlsaMidiDeviceLayer::Sequencer::closeDestination (const std::shared_ptr<Destination>& destination)
 {
     const std::lock_guard<std::mutex> guard (deliveryLock);
-    if (--destination->users > 0)
-        return;
-
-    if (const auto found = destinations.find (keyOf (destination->address)); found != destinations.end() && found->second == destination)
-        destinations.erase (found);
-    releaseLater ({ destination->port, destination->address, false });
+    if (--destination->users == 0)
+        forget (destinations, destination, false);
 }
 
 void AlsaMidiDeviceLayer::Sequencer::write (snd_seq_event_t& event)
@@ -398,22 +397,20 @@ void AlsaMidiDeviceLayer::Sequencer::announce (const snd_seq_event_t& event)
             };
             const std::lock_guard<std::mutex> guard (deliveryLock);
             // Gone for good: a device that comes back is opened anew.
-            for (auto it = sources.begin(); it != sources.end();)
-                if (leaves (it->second->address))
+            const auto markGone = [&] (auto& devices) {
+                for (auto it = devices.begin(); it != devices.end();)
                 {
+                    if (! leaves (it->second->address))
+                    {
+                        ++it;
+                        continue;
+                    }
                     it->second->gone = true;
-                    it = sources.erase (it);
+                    it = devices.erase (it);
                 }
-                else
-                    ++it;
-            for (auto it = destinations.begin(); it != destinations.end();)
-                if (leaves (it->second->address))
-                {
-                    it->second->gone = true;
-                    it = destinations.erase (it);
-                }
-                else
-                    ++it;
+            };
+            markGone (sources);
+            markGone (destinations);
             break;
         }
         case SND_SEQ_EVENT_CLIENT_START:
