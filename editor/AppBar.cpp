@@ -69,11 +69,20 @@ AppBar::~AppBar()
     toolButton.reset();
 }
 
-void AppBar::showNotice (const juce::String& text)
+void AppBar::showNotice (const juce::String& text, int forMs)
 {
     noticeLabel->setLabelText (text);
     noticeLabel->setVisible (true);
-    startTimer (kNoticeMs);
+    if (forMs > 0)
+        startTimer (forMs);
+    else
+        stopTimer();
+}
+
+void AppBar::hideNotice()
+{
+    stopTimer();
+    noticeLabel->setVisible (false);
 }
 
 void AppBar::timerCallback()

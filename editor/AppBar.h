@@ -41,9 +41,11 @@ public:
     const juce::OwnedArray<KwsBut>& getCommandButtons() const noexcept { return commandButtons; }
     KwsBut* findButton (int id) const;
 
-    // A notice beside the status, in the warning colour, for this long.
+    // A notice beside the status, in the warning colour, for this long
+    // (0: until hidden).
     static constexpr int kNoticeMs = 10000;
-    void showNotice (const juce::String& text);
+    void showNotice (const juce::String& text, int forMs = kNoticeMs);
+    void hideNotice();
     juce::String getNotice() const { return noticeLabel->isVisible() ? noticeLabel->getLabelText() : juce::String(); }
 
 private:

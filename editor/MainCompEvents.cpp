@@ -79,6 +79,22 @@ void MainComp::handleUiEvent (juce::int64 code)
             showRefusedHostSysEx();
             break;
 
+        case kUiPortMissing:
+            appBar->showNotice ("MIDI port missing: " + hub.getMissingPorts(), 0);
+            break;
+
+        case kUiPortBack:
+            appBar->hideNotice();
+            break;
+
+        case kUiTransferLost:
+            if (transferOverlay != nullptr)
+            {
+                const int done = UiEventCode::value (code) - 1;
+                transferOverlay->showPortLost (done < 0 ? juce::String() : programText (done / Bank_Program::kNumPrograms, done % Bank_Program::kNumPrograms));
+            }
+            break;
+
         case kUiBankContentsChanged:
             followBankContents();
             break;

@@ -70,6 +70,13 @@ void ProgBar::showStopped (const juce::String& programText)
     repaint (noticeArea());
 }
 
+void ProgBar::showPortLost (const juce::String& lastProgramText)
+{
+    notice = "Stopped: MIDI port missing. "
+           + (lastProgramText.isEmpty() ? juce::String ("None done.") : "Last done: " + lastProgramText + ".");
+    repaint (noticeArea());
+}
+
 juce::Rectangle<int> ProgBar::noticeArea() const noexcept
 {
     const auto row = label->getBounds();

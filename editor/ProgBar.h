@@ -24,6 +24,9 @@ public:
     // The transfer stopped at the program named (as the progress names it):
     // it and those after it never left. The overlay stays until CANCEL.
     void showStopped (const juce::String& programText);
+    // The port went while the transfer ran; the program named (empty: none)
+    // was the last it moved.
+    void showPortLost (const juce::String& lastProgramText);
     const juce::String& getNotice() const noexcept { return notice; }
 
     // Hidden and out of its modal state; its owner then deletes it.

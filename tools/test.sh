@@ -63,20 +63,23 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 # input while blocks are processed, transfers, host MIDI, editors closing
 # while events arrive, the bank-data file saved while programs arrive, an
 # instance built while the display changes, the latency slider moved while
-# the host plays, and the host tests, whose module is sanitized too and takes
+# the host plays, the Linux device layer's threads against the sequencer
+# stand-in, and the host tests, whose module is sanitized too and takes
 # the runtime from the test process. Races inside the framework's VST3
 # wrapper are left out by name (tools/tsan-suppressions.txt).
 tsan=build/tsan
 CC=clang CXX=clang++ cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRINDLEMARK_SANITIZE=thread -DBRINDLEMARK_TOOLS=OFF >/dev/null
 cmake --build "$tsan" --target brindlemark_core_tests brindlemark_editor_tests brindlemark_library_view_tests \
-    brindlemark_host_tests
+    brindlemark_host_tests brindlemark_alsa_tests
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tools/tsan-suppressions.txt"
 "$tsan"/tests/brindlemark_core_tests \
     --gtest_filter='HubFixture.*:HardwareInput*:Exchange.*:HostMidi.*:OutputRig.*:TwoOutputs.*:ProcessorClock.*:BankTransmitter.*:SendQueueRig.*:SoundOrder.*:ProcessorThreads.ABurst*:SharedSettingsFolder.*'
 "$tsan"/tests/brindlemark_editor_tests \
     --gtest_filter='Editor.EventsFromTheMidiThread*:Editor.Recv*:Menus.Cancel*:EditorShell.OpensAtTheSizeThatSuits*:SetupEditor.TheLatencySliderMoves*'
 "$tsan"/tests/brindlemark_library_view_tests --gtest_filter='PresetBankThreads.*'
+# The bank transmit's 25 seconds of cable add nothing the other cases miss.
+"$tsan"/tests/brindlemark_alsa_tests --gtest_filter='-Sends/AlsaOutput.*/BankTransmit'
 # Left out: the cable test, which holds the notes' lag to the wall clock that
 # the sanitizer's slowdown breaks on a busy machine, and the leak test, which
 # reads the allocator's counts that the sanitizer's own allocator leaves at

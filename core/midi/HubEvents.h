@@ -44,6 +44,9 @@ enum UiEventType : int
     kUiBankContentsChanged = 39,
     kUiKeyCommand = 40,
     kUiHostSysExRefused = 41,     // 0, 0, 0: see MidiCntrState::takeRefusedHostSysEx
+    kUiPortMissing = 42,          // 0, 0, 0: see MidiCntrState::getMissingPorts
+    kUiPortBack = 43,             // 0, 0, 0: every chosen port is open again
+    kUiTransferLost = 44,         // 0, 0, done: the port went; done is the last program moved (bank x 128 + program + 1), or 0
     kUiPitchBend = 153
 };
 

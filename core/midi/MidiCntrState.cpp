@@ -52,6 +52,8 @@ MidiCntrState::~MidiCntrState()
     // the other instances on its input go on taking its answer as its.
     endTransfer();
     ReceiveClaims::shared().leave (this, juce::Time::getMillisecondCounter());
+    ports->getLayer().removeListener (&deviceFollower);
+    deviceFollower.cancelPendingUpdate();
     // The input goes first: what it delivers reaches the ports.
     if (ports->selectedInput >= 0)
         ports->closeDevice (true, ports->selectedInput);

@@ -306,6 +306,14 @@ public:
     void selectInputDevice (int position);
     void selectOutputDevice (int position);
     void openPortsFromSettings();
+    // A port chosen in the port file that left the system: it is closed, the
+    // synthesizer is off-line (kUiSynthOffLine, kUiPortMissing) and a running
+    // transfer stops (kUiTransferLost). A port of its name that appears again
+    // is opened, and the globals asked for (kUiPortBack). Message thread, on
+    // the layer's word that devices came or went.
+    void followDevices();
+    // The names of the chosen ports that are missing, or empty.
+    juce::String getMissingPorts() const;
 
     static constexpr int kLoadPorts = 0;
     static constexpr int kSavePorts = 1;
@@ -346,6 +354,15 @@ private:
         void handleAsyncUpdate() override;
         MidiCntrState& hub;
     };
+    // Follows the devices that come and go, on the message thread.
+    struct DeviceFollower : juce::AsyncUpdater,
+                            MidiDeviceLayer::Listener
+    {
+        explicit DeviceFollower (MidiCntrState& h) : hub (h) {}
+        void midiDevicesChanged() override { triggerAsyncUpdate(); }
+        void handleAsyncUpdate() override { hub.followDevices(); }
+        MidiCntrState& hub;
+    };
     void selectDevice (bool input, int position);
     // Every output opening and closing goes through here.
     void setOutputOpen (bool open);
@@ -367,6 +384,7 @@ private:
     void storeGlobal (int index, int value) noexcept { globalValues[(size_t) index].store ((juce::uint8) value, std::memory_order_relaxed); }
 
     std::unique_ptr<MIDI_PORTS_Control> ports;   // message thread
+    bool inputMissing = false, outputMissing = false; // message thread
     std::atomic<juce::uint32> outputOpenings { 0 };
     juce::StringArray portSettings;              // message thread
 
@@ -444,6 +462,10 @@ private:
     static ScanPair unpackPair (int packed) noexcept { return { (packed >> 16) - 1, (packed & 0xffff) - 1 }; }
     std::atomic<int> probedPair { packPair ({}) }, answeredPair { packPair ({}) };
     ScanResultSaver scanResultSaver { *this };
+    DeviceFollower deviceFollower { *this };
+    // The last program a transfer moved, as bank x 128 + program + 1, or 0:
+    // the message thread resets it, the threads that move programs set it.
+    std::atomic<int> transferDone { 0 };
     bool editorOpen = false, firstOpenDone = false; // message thread
 
     // Last: its thread stops before anything it saves goes.

@@ -260,6 +260,7 @@ void MidiCntrState::selectDevice (bool input, int position)
         return;
 
     portSettings.set (input ? 0 : 1, position == 0 ? juce::String ("NONE") : available[position - 1].name);
+    (input ? inputMissing : outputMissing) = false;
 
     auto& selected = input ? ports->selectedInput : ports->selectedOutput;
     if (! input)
@@ -279,6 +280,7 @@ void MidiCntrState::openPortsFromSettings()
 {
     ports = std::make_unique<MIDI_PORTS_Control> (MidiDeviceLayer::getCurrent(), midiOutActivity);
     portSettings = PortSettingsFile::defaults();
+    ports->getLayer().addListener (&deviceFollower);
 
     loadOrSavePortSettings (kLoadPorts);
 
@@ -302,6 +304,76 @@ void MidiCntrState::openPortsFromSettings()
     hostToSynthThru = true;
 
     loadMidiDelays();
+}
+
+void MidiCntrState::followDevices()
+{
+    bool lost = false;
+    for (const bool input : { true, false })
+    {
+        auto& selected = input ? ports->selectedInput : ports->selectedOutput;
+        auto* entry = ports->getEntries (input)[selected].get();
+        if (entry == nullptr || ! (input ? entry->input != nullptr && entry->input->isGone()
+                                         : entry->output != nullptr && entry->output->isGone()))
+            continue;
+
+        // A transmission stops before its next dump would go nowhere.
+        if (! lost && (transfer.isBusy() || transmitter.isRunning()))
+        {
+            transmitter.stop();
+            endTransfer();
+            postEvent (kUiTransferLost, 0, 0, transferDone);
+        }
+        lost = true;
+
+        if (! input)
+            setOutputOpen (false);
+        ports->closeDevice (input, selected);
+        selected = -1;
+        (input ? inputMissing : outputMissing) = true;
+    }
+
+    if (lost)
+    {
+        synthesizerFound = false;
+        postEvent (kUiSynthOffLine, 0, 0, 0);
+        postEvent (kUiPortMissing, 0, 0, 0);
+    }
+
+    if (! inputMissing && ! outputMissing)
+        return;
+
+    if (inputMissing)
+        if (const int input = findInputDevice (portSettings[0]); input > 0)
+        {
+            ports->rebuildDeviceList (true);
+            openDevice (true, input - 1);
+            inputMissing = ! ports->inputOpen;
+        }
+
+    if (outputMissing)
+        if (const int output = findOutputDevice (portSettings[1]); output > 0)
+        {
+            ports->rebuildDeviceList (false);
+            openDevice (false, output - 1);
+            outputMissing = ! ports->outputOpen;
+        }
+
+    if (! inputMissing && ! outputMissing)
+    {
+        postEvent (kUiPortBack, 0, 0, 0);
+        requestGlobals();
+    }
+}
+
+juce::String MidiCntrState::getMissingPorts() const
+{
+    juce::StringArray missing;
+    if (inputMissing)
+        missing.add (portSettings[0]);
+    if (outputMissing)
+        missing.addIfNotAlreadyThere (portSettings[1]);
+    return missing.joinIntoString (", ");
 }
 
 void MidiCntrState::loadOrSavePortSettings (int mode)

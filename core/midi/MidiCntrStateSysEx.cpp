@@ -124,6 +124,7 @@ void MidiCntrState::applyTransferStep (const BankTransfer::Step& step, int bank,
         return;
     }
 
+    transferDone = bank * Bank_Program::kNumPrograms + program + 1;
     postEvent (kUiTransferProgress, 0, bank, program);
 
     if (step.kind == Step::requestNext)
@@ -140,6 +141,7 @@ void MidiCntrState::applyTransferStep (const BankTransfer::Step& step, int bank,
 void MidiCntrState::startTransfer (int operation, int startBank)
 {
     transmitter.stop();
+    transferDone = 0;
 
     if (transfer.start (operation, startBank))
     {
@@ -202,6 +204,7 @@ void MidiCntrState::startTransmit (int operation, int startBank)
                 return false;
             }
 
+            transferDone = dump.bank * Bank_Program::kNumPrograms + dump.program + 1;
             postEvent (kUiTransferProgress, 0, dump.bank, dump.program);
             return true;
         },

@@ -1,6 +1,10 @@
 #include "core/midi/MidiDeviceLayer.h"
 
-#include <mutex>
+#if JUCE_LINUX
+ #include "core/midi/AlsaMidiDeviceLayer.h"
+#endif
+
+#include <algorithm>
 
 namespace
 {
@@ -37,7 +41,11 @@ std::shared_ptr<MidiDeviceLayer> MidiDeviceLayer::getCurrent()
     const std::lock_guard<std::mutex> guard (currentLayerMutex);
 
     if (currentLayer == nullptr)
+#if JUCE_LINUX
+        currentLayer = std::make_shared<AlsaMidiDeviceLayer>();
+#else
         currentLayer = std::make_shared<JuceMidiDeviceLayer>();
+#endif
 
     return currentLayer;
 }
@@ -46,6 +54,25 @@ void MidiDeviceLayer::setCurrent (std::shared_ptr<MidiDeviceLayer> layer)
 {
     const std::lock_guard<std::mutex> guard (currentLayerMutex);
     currentLayer = std::move (layer);
+}
+
+void MidiDeviceLayer::addListener (Listener* listener)
+{
+    const std::lock_guard<std::mutex> guard (listenerLock);
+    listeners.push_back (listener);
+}
+
+void MidiDeviceLayer::removeListener (Listener* listener)
+{
+    const std::lock_guard<std::mutex> guard (listenerLock);
+    listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+void MidiDeviceLayer::notifyDevicesChanged()
+{
+    const std::lock_guard<std::mutex> guard (listenerLock);
+    for (auto* listener : listeners)
+        listener->midiDevicesChanged();
 }
 
 void brindlemarkUseMidiDeviceLayer (std::shared_ptr<MidiDeviceLayer>* layer)

@@ -1,4 +1,5 @@
 #include "alsa/UsbMidiInterface.h"
+#include "core/midi/AlsaMidiDeviceLayer.h"
 #include "core/midi/MidiSendQueue.h"
 #include "core/midi/MophoSysEx.h"
 #include "support/HostPacing.h"
@@ -214,7 +215,7 @@ TEST (AlsaPorts, TheInterfaceIsListedAndOpenedByItsNameAndAnswers)
     AlsaRig rig;
     auto& ports = rig.hub().getPorts();
 
-    EXPECT_NE (dynamic_cast<JuceMidiDeviceLayer*> (&ports.getLayer()), nullptr);
+    EXPECT_NE (dynamic_cast<AlsaMidiDeviceLayer*> (&ports.getLayer()), nullptr);
     EXPECT_EQ (ports.getInputNames(), juce::StringArray ({ "Midi Through Port-0", UsbMidiInterface::kPortName }));
     EXPECT_EQ (ports.getOutputNames(), juce::StringArray ({ "Midi Through Port-0", UsbMidiInterface::kPortName }));
     EXPECT_TRUE (ports.inputOpen);
@@ -224,7 +225,7 @@ TEST (AlsaPorts, TheInterfaceIsListedAndOpenedByItsNameAndAnswers)
     const auto connections = AlsaSequencerStandIn::connectionsOf (UsbMidiInterface::kClient, UsbMidiInterface::kPort);
     ASSERT_EQ (connections.size(), 2u);
     for (const auto& c : connections)
-        EXPECT_EQ (c.sender.client == UsbMidiInterface::kClient ? c.destClientName : c.senderClientName, "JUCE");
+        EXPECT_EQ (c.sender.client == UsbMidiInterface::kClient ? c.destClientName : c.senderClientName, AlsaMidiDeviceLayer::kClientName);
 
     rig.hub().sendDumpRequest (MophoSysEx::kRequestEditBuffer, 0, 0);
     ASSERT_TRUE (rig.waitForEvent (kUiEditBufferReplaced, 5000));
@@ -250,6 +251,7 @@ TEST_P (AlsaOutput, ArrivesWholeAndInOrderAtTheDevice)
     EXPECT_EQ (bytes.size(), total) << "bytes at the device";
     EXPECT_EQ (ticks, expected.ticks);
     EXPECT_TRUE (messages == expected.messages) << messages.size() << " messages at the device, " << expected.messages.size() << " sent";
+    EXPECT_TRUE (rig.device.waitUntilCarried (10000));
     expected.andThen();
 }
 

@@ -23,10 +23,11 @@ KernelClient::~KernelClient()
     StandInSequencer::get().removeClient (number);
 }
 
-void KernelClient::addPort (int port, const std::string& name, unsigned int capability, unsigned int type, EventHandler handler)
+void KernelClient::addPort (int port, const std::string& name, unsigned int capability, unsigned int type, EventHandler handler,
+                            std::function<void()> unused)
 {
     auto& sequencer = StandInSequencer::get();
-    sequencer.addPort (*sequencer.findClient (number), port, name, capability, type, std::move (handler));
+    sequencer.addPort (*sequencer.findClient (number), port, name, capability, type, std::move (handler), std::move (unused));
 }
 
 void KernelClient::dispatch (int port, snd_seq_event_t event) const
@@ -40,6 +41,11 @@ void KernelClient::dispatch (int port, snd_seq_event_t event) const
 std::vector<Connection> connectionsOf (int client, int port)
 {
     return StandInSequencer::get().connectionsOf ({ (unsigned char) client, (unsigned char) port });
+}
+
+void setSequencerPresent (bool present)
+{
+    StandInSequencer::get().setPresent (present);
 }
 } // namespace AlsaSequencerStandIn
 
@@ -92,6 +98,9 @@ extern "C" {
 
 int snd_seq_open (snd_seq_t** handle, const char*, int, int mode)
 {
+    if (! StandInSequencer::get().present())
+        return -ENOENT;
+
     auto client = StandInSequencer::get().addClient (-1, {}, false);
     if (client == nullptr)
         return -ENOMEM;
@@ -128,7 +137,7 @@ int snd_seq_client_id (snd_seq_t* handle)
 
 int snd_seq_create_simple_port (snd_seq_t* handle, const char* name, unsigned int caps, unsigned int type)
 {
-    return StandInSequencer::get().addPort (*handle->client, -1, name, caps, type, {});
+    return StandInSequencer::get().addPort (*handle->client, -1, name, caps, type, {}, {});
 }
 
 int snd_seq_delete_simple_port (snd_seq_t* handle, int port)
@@ -146,6 +155,16 @@ int snd_seq_connect_to (snd_seq_t* handle, int myPort, int destClient, int destP
 {
     const auto me = handle->client->number;
     return StandInSequencer::get().subscribe (me, address (me, myPort), address (destClient, destPort));
+}
+
+int snd_seq_disconnect_from (snd_seq_t* handle, int myPort, int sourceClient, int sourcePort)
+{
+    return StandInSequencer::get().unsubscribe (address (sourceClient, sourcePort), address (handle->client->number, myPort));
+}
+
+int snd_seq_disconnect_to (snd_seq_t* handle, int myPort, int destClient, int destPort)
+{
+    return StandInSequencer::get().unsubscribe (address (handle->client->number, myPort), address (destClient, destPort));
 }
 
 int snd_seq_event_output_direct (snd_seq_t* handle, snd_seq_event_t* ev)
@@ -227,6 +246,11 @@ int snd_seq_query_next_client (snd_seq_t*, snd_seq_client_info_t* info)
     copyName (info->name, next->name);
     info->num_ports = next->numPorts;
     return 0;
+}
+
+void snd_seq_client_info_set_client (snd_seq_client_info_t* info, int client)
+{
+    info->client = client;
 }
 
 int snd_seq_client_info_get_client (const snd_seq_client_info_t* info)

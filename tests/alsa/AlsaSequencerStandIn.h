@@ -8,17 +8,21 @@
 #include <vector>
 
 // A stand-in, in user space, for the kernel's ALSA sequencer. The .cpp defines
-// every snd_seq_* call that the framework's Linux MIDI code makes; linked into
+// every snd_seq_* call that the plug-in's Linux device layer makes; linked into
 // a test executable, those definitions take the place of the library's, so the
-// framework's own code runs against clients and ports that a test makes. The
+// layer's own code runs against clients and ports that a test makes. The
 // MIDI byte coders (snd_midi_event_*) stay the library's own.
 //
 // Like the kernel it keeps clients (the kernel's own System and Midi Through
 // among them, user clients numbered from 128), ports with their capabilities,
 // and subscriptions checked against them; it delivers each event written
 // directly to the port's subscribers at once, on the writer's thread, copying
-// a SysEx's bytes; a user client reads its events from a queue, without
-// blocking when asked, and polls a descriptor that is readable while one waits.
+// a SysEx's bytes, to each subscriber in turn; a user client reads its events
+// from a queue, without blocking when asked, and polls a descriptor that is
+// readable while one waits. It tells System:Announce's subscribers of every
+// client and port that starts or exits (ports before their client), and calls
+// a driver's port when its last writer unsubscribes, on the unsubscriber's
+// thread, as the kernel's MIDI driver drains its device there.
 namespace AlsaSequencerStandIn
 {
 // A driver's port: the sequencer hands it each event written to it.
@@ -33,7 +37,9 @@ public:
     KernelClient (int number, const std::string& name);
     ~KernelClient();
 
-    void addPort (int port, const std::string& name, unsigned int capability, unsigned int type, EventHandler handler);
+    // unused: called when the port's last writer unsubscribes.
+    void addPort (int port, const std::string& name, unsigned int capability, unsigned int type, EventHandler handler,
+                  std::function<void()> unused = {});
 
     // An event from one of its ports to the port's subscribers, as a driver
     // dispatches what its device sent.
@@ -54,4 +60,7 @@ struct Connection
 
 // Every subscription that involves this port, as sender or receiver.
 std::vector<Connection> connectionsOf (int client, int port);
+
+// Without a sequencer, snd_seq_open fails, as on a machine without /dev/snd/seq.
+void setSequencerPresent (bool present);
 } // namespace AlsaSequencerStandIn

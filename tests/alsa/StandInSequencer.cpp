@@ -91,10 +91,12 @@ void Client::setNonblocking (bool shouldNotBlock)
 }
 
 //==============================================================================
+// Like the kernel, it outlives every client: a layer closing its client as
+// the process ends still finds it.
 StandInSequencer& StandInSequencer::get()
 {
-    static StandInSequencer sequencer;
-    return sequencer;
+    static auto* sequencer = new StandInSequencer();
+    return *sequencer;
 }
 
 // The kernel's own clients, there before any other.
@@ -117,20 +119,26 @@ StandInSequencer::StandInSequencer()
 
 std::shared_ptr<Client> StandInSequencer::addClient (int number, const std::string& name, bool kernel)
 {
-    const std::lock_guard<std::mutex> guard (lock);
+    std::shared_ptr<Client> client;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
 
-    if (number < 0)
-        for (number = kFirstUserClient; clients.count (number) != 0; ++number) {}
+        if (number < 0)
+            for (number = kFirstUserClient; clients.count (number) != 0; ++number) {}
 
-    if (number >= kMaxClients || clients.count (number) != 0)
-        return {};
+        if (number >= kMaxClients || clients.count (number) != 0)
+            return {};
 
-    return clients[number] = std::make_shared<Client> (number, name, kernel);
+        client = clients[number] = std::make_shared<Client> (number, name, kernel);
+    }
+    announce (SND_SEQ_EVENT_CLIENT_START, number, 0);
+    return client;
 }
 
 void StandInSequencer::removeClient (int number)
 {
     std::shared_ptr<Client> gone;
+    std::vector<std::shared_ptr<Port>> unused;
     {
         const std::lock_guard<std::mutex> guard (lock);
         const auto found = clients.find (number);
@@ -138,14 +146,21 @@ void StandInSequencer::removeClient (int number)
             return;
         gone = found->second;
         clients.erase (found);
-        unsubscribe ([number] (snd_seq_addr_t a) { return a.client == number; });
+        unused = unsubscribeAll ([number] (snd_seq_addr_t a) { return a.client == number; });
     }
+    release (unused);
+
+    // Each port's exit first, then the client's, as the kernel tells them.
+    for (auto& entry : gone->ports)
+        announce (SND_SEQ_EVENT_PORT_EXIT, number, entry.first);
+    announce (SND_SEQ_EVENT_CLIENT_EXIT, number, 0);
 
     // A handler running on another thread finishes first.
     for (auto& entry : gone->ports)
     {
         const std::lock_guard<std::mutex> handling (entry.second->handling);
         entry.second->handler = nullptr;
+        entry.second->unused = nullptr;
     }
 }
 
@@ -163,29 +178,34 @@ void StandInSequencer::setClientName (Client& client, const std::string& name)
 }
 
 int StandInSequencer::addPort (Client& client, int number, const std::string& name, unsigned int capability, unsigned int type,
-                               EventHandler handler)
+                               EventHandler handler, std::function<void()> unused)
 {
-    const std::lock_guard<std::mutex> guard (lock);
+    {
+        const std::lock_guard<std::mutex> guard (lock);
 
-    if (number < 0)
-        for (number = 0; client.ports.count (number) != 0; ++number) {}
+        if (number < 0)
+            for (number = 0; client.ports.count (number) != 0; ++number) {}
 
-    if (number >= kMaxPorts || client.ports.count (number) != 0)
-        return -EBUSY;
+        if (number >= kMaxPorts || client.ports.count (number) != 0)
+            return -EBUSY;
 
-    auto port = std::make_shared<Port>();
-    port->number = number;
-    port->name = name;
-    port->capability = capability;
-    port->type = type;
-    port->handler = std::move (handler);
-    client.ports[number] = port;
+        auto port = std::make_shared<Port>();
+        port->number = number;
+        port->name = name;
+        port->capability = capability;
+        port->type = type;
+        port->handler = std::move (handler);
+        port->unused = std::move (unused);
+        client.ports[number] = port;
+    }
+    announce (SND_SEQ_EVENT_PORT_START, client.number, number);
     return number;
 }
 
 int StandInSequencer::removePort (Client& client, int number)
 {
     std::shared_ptr<Port> gone;
+    std::vector<std::shared_ptr<Port>> unused;
     {
         const std::lock_guard<std::mutex> guard (lock);
         const auto found = client.ports.find (number);
@@ -194,11 +214,31 @@ int StandInSequencer::removePort (Client& client, int number)
         gone = found->second;
         client.ports.erase (found);
         const snd_seq_addr_t address { (unsigned char) client.number, (unsigned char) number };
-        unsubscribe ([address] (snd_seq_addr_t a) { return a == address; });
+        unused = unsubscribeAll ([address] (snd_seq_addr_t a) { return a == address; });
     }
+    release (unused);
 
-    const std::lock_guard<std::mutex> handling (gone->handling);
-    gone->handler = nullptr;
+    {
+        const std::lock_guard<std::mutex> handling (gone->handling);
+        gone->handler = nullptr;
+        gone->unused = nullptr;
+    }
+    announce (SND_SEQ_EVENT_PORT_EXIT, client.number, number);
+    return 0;
+}
+
+int StandInSequencer::unsubscribe (snd_seq_addr_t sender, snd_seq_addr_t dest)
+{
+    std::vector<std::shared_ptr<Port>> unused;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        const auto found = std::find_if (subscriptions.begin(), subscriptions.end(),
+                                         [&] (const Subscription& s) { return s.sender == sender && s.dest == dest; });
+        if (found == subscriptions.end())
+            return -ENOENT;
+        unused = unsubscribeAll ([&] (snd_seq_addr_t) { return false; }, &*found);
+    }
+    release (unused);
     return 0;
 }
 
@@ -326,10 +366,45 @@ std::shared_ptr<Port> StandInSequencer::findPort (snd_seq_addr_t address)
 }
 
 template <typename Involves>
-void StandInSequencer::unsubscribe (Involves involves)
+std::vector<std::shared_ptr<Port>> StandInSequencer::unsubscribeAll (Involves involves, const Subscription* also)
 {
+    std::vector<std::shared_ptr<Port>> written;
+    for (const auto& s : subscriptions)
+        if (involves (s.sender) || involves (s.dest) || &s == also)
+            if (const auto port = findPort (s.dest); port != nullptr && std::find (written.begin(), written.end(), port) == written.end())
+                written.push_back (port);
+
     subscriptions.erase (std::remove_if (subscriptions.begin(), subscriptions.end(),
-                                         [&] (const Subscription& s) { return involves (s.sender) || involves (s.dest); }),
+                                         [&] (const Subscription& s) { return involves (s.sender) || involves (s.dest) || &s == also; }),
                          subscriptions.end());
+
+    // A port whose client is already gone is found through the list above.
+    std::vector<std::shared_ptr<Port>> unused;
+    for (auto& port : written)
+        if (port->unused != nullptr
+            && std::none_of (subscriptions.begin(), subscriptions.end(), [&] (const Subscription& s) { return findPort (s.dest) == port; }))
+            unused.push_back (port);
+    return unused;
+}
+
+void StandInSequencer::release (const std::vector<std::shared_ptr<Port>>& unusedPorts)
+{
+    for (const auto& port : unusedPorts)
+    {
+        const std::lock_guard<std::mutex> handling (port->handling);
+        if (port->unused != nullptr)
+            port->unused();
+    }
+}
+
+void StandInSequencer::announce (int type, int client, int port)
+{
+    snd_seq_event_t event {};
+    event.type = (snd_seq_event_type_t) type;
+    event.source = { SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE };
+    event.dest = { SND_SEQ_ADDRESS_SUBSCRIBERS, SND_SEQ_ADDRESS_UNKNOWN };
+    event.queue = SND_SEQ_QUEUE_DIRECT;
+    event.data.addr = { (unsigned char) client, (unsigned char) port };
+    deliver (event);
 }
 } // namespace AlsaSequencerStandIn

@@ -2,6 +2,7 @@
 
 #include "alsa/AlsaSequencerStandIn.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -27,8 +28,11 @@ struct Port
     std::string name;
     unsigned int capability = 0, type = 0;
 
-    std::mutex handling;   // held while the handler runs
+    std::mutex handling;   // held while the handler or unused runs
     EventHandler handler;  // a kernel client's port
+    // A kernel client's port when its last writer unsubscribes, on the
+    // unsubscriber's thread: the kernel's MIDI driver drains there.
+    std::function<void()> unused;
 };
 
 class Client
@@ -91,11 +95,16 @@ public:
 
     // A number below 0 takes the first free one. Returns the port's number or an error.
     int addPort (Client& client, int number, const std::string& name, unsigned int capability, unsigned int type,
-                 EventHandler handler);
+                 EventHandler handler, std::function<void()> unused = {});
     int removePort (Client& client, int number);
 
     int subscribe (int subscriber, snd_seq_addr_t sender, snd_seq_addr_t dest);
+    int unsubscribe (snd_seq_addr_t sender, snd_seq_addr_t dest);
     void deliver (const snd_seq_event_t& event);
+
+    // Without it, opening the sequencer fails, as without /dev/snd/seq.
+    void setPresent (bool present) noexcept { isPresent = present; }
+    bool present() const noexcept { return isPresent; }
 
     int countClients();
     std::optional<ClientSummary> nextClient (int after);
@@ -111,11 +120,18 @@ private:
     };
 
     std::shared_ptr<Port> findPort (snd_seq_addr_t address); // under the lock
+    // Under the lock; returns the ports left without a writer.
     template <typename Involves>
-    void unsubscribe (Involves involves); // under the lock
+    std::vector<std::shared_ptr<Port>> unsubscribeAll (Involves involves, const Subscription* also = nullptr);
+    // Not under the lock.
+    static void release (const std::vector<std::shared_ptr<Port>>& unusedPorts);
+    // To System:Announce's subscribers, as the kernel tells of clients and
+    // ports that come and go. Not under the lock.
+    void announce (int type, int client, int port);
 
     std::mutex lock;
     std::map<int, std::shared_ptr<Client>> clients;
     std::vector<Subscription> subscriptions;
+    std::atomic<bool> isPresent { true };
 };
 } // namespace AlsaSequencerStandIn

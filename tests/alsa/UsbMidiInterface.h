@@ -5,8 +5,12 @@
 #include "support/VirtualMidi.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 // A USB MIDI interface as the kernel's MIDI driver shows it on the sequencer
@@ -14,14 +18,21 @@
 // simulated synthesizer on its DIN sockets.
 //
 // - Toward the synthesizer the driver decodes each event it gets to bytes and
-//   writes them into the device's output buffer, which the cable drains at its
-//   rate. An event that does not fit whole is dropped and counted, as the
-//   driver drops it with "MIDI output buffer overrun" in the kernel's log and
-//   no error to the sender. The bytes that fit are what the device gets, in
-//   order; every message keeps its status byte.
-// - Toward the plug-in the driver encodes the bytes the synthesizer sends
-//   with an encoder of kEncoderBytes, so a SysEx reaches the sequencer in
-//   events of at most that many bytes.
+//   writes them into the device's output buffer, a SysEx in pieces of
+//   kSysExPieceBytes as the kernel dumps a variable event. A piece that does
+//   not fit is cut at the buffer's end and the rest of the event dropped and
+//   counted, as the driver drops it with "MIDI output buffer overrun" in the
+//   kernel's log and no error to the sender: a SysEx's head can leave while
+//   its tail is lost. The cable takes the bytes off the buffer at its rate;
+//   they reach the synthesizer when it has carried them.
+// - When the last writer unsubscribes, the driver drains the buffer on the
+//   unsubscriber's thread: until the cable has carried it, at most
+//   kDrainLimitMs, then kDrainSettleMs more; what is left is dropped.
+// - Toward the plug-in the synthesizer answers at the cable's pace, and the
+//   driver encodes its bytes with an encoder of kEncoderBytes, so a SysEx
+//   reaches the sequencer in events of at most that many bytes.
+// - It can be unplugged (its client leaves, with the announcements) and
+//   plugged back in as a new client number, with the same port name.
 class UsbMidiInterface : private juce::MidiInputCallback
 {
 public:
@@ -32,42 +43,74 @@ public:
     static constexpr int kOutputBufferBytes = 4096; // the driver's default
     static constexpr double kCableBytesPerSecond = 3125.0;
     static constexpr int kEncoderBytes = 256;
+    static constexpr int kSysExPieceBytes = 32;
+    static constexpr int kDrainLimitMs = 10000;
+    static constexpr int kDrainSettleMs = 50;
+
+    struct Identity
+    {
+        int client = kClient;
+        std::string clientName = kClientName;
+        std::string portName = kPortName;
+        juce::uint32 seed = 1; // the synthesizer's sounds
+    };
 
     UsbMidiInterface();
+    explicit UsbMidiInterface (Identity identity);
     ~UsbMidiInterface() override;
 
     SimulatedMopho& synth() noexcept { return *mopho; }
+    int clientNumber() const;
 
-    // What reached the device from the sequencer, in order, and the events
-    // dropped at its full buffer.
+    // What reached the device's buffer from the sequencer, in order, and the
+    // events cut short at its full buffer.
     std::vector<juce::uint8> bytesReceived() const;
     int overruns() const;
     bool waitForBytes (size_t count, int timeoutMs) const;
+    // Everything in the buffer has crossed the cable.
+    bool waitUntilCarried (int timeoutMs) const;
+    int bytesBuffered() const;
 
     // The longest event the driver sent toward the plug-in.
     int longestEventSent() const;
 
+    // The cable takes nothing more off the buffer, as an output that stalled.
+    void setStalled (bool stalled);
+
+    // Gone from the system, as when unplugged; back as a new client.
+    void unplug();
+    void plugIn (int clientNumber);
+
 private:
+    void addClient();
     void receive (const snd_seq_event_t& event);
+    void drain();
+    void carry();
     void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override;
 
+    Identity identity;
     VirtualMidiDeviceLayer dinSockets;
     VirtualMidiInput& synthSends = dinSockets.addInput ("DIN In", "din-in");
     VirtualMidiOutput& synthHears = dinSockets.addOutput ("DIN Out", "din-out");
-    std::unique_ptr<SimulatedMopho> mopho = std::make_unique<SimulatedMopho> (synthHears, synthSends);
+    std::unique_ptr<SimulatedMopho> mopho;
     std::unique_ptr<MidiOutputPort> toSynth = dinSockets.openOutput ("din-out");
     std::unique_ptr<MidiInputPort> fromSynth;
 
-    // The output side, on the writers' threads (the sequencer delivers there).
+    // The output side: the writers' threads (the sequencer delivers there),
+    // the cable's thread and a draining unsubscriber, under outputLock.
     mutable std::mutex outputLock;
+    mutable std::condition_variable outputChanged;
     snd_midi_event_t* decoder = nullptr;
     std::vector<juce::uint8> received;
+    std::deque<std::vector<juce::uint8>> buffer;
+    int bufferedBytes = 0;
     int dropped = 0;
-    double bufferedBytes = 0.0, drainedAtMs = 0.0;
+    bool stalled = false, plugged = true, quitting = false, carrying = false;
+    std::thread cable;
 
-    // The input side, on the DIN input's thread.
+    // The input side, on the DIN input's thread; the client under clientLock.
     snd_midi_event_t* encoder = nullptr;
     std::atomic<int> longestSent { 0 };
-
+    mutable std::mutex clientLock;
     std::unique_ptr<AlsaSequencerStandIn::KernelClient> client;
 };

@@ -414,3 +414,23 @@ TEST_F (Menus, ATransmitWithTheOutputClosedSaysNothingLeft)
     main->handleBankTransferMenu (300); // transmit all banks
     EXPECT_TRUE (drainUntil ([&] { return main->getTransferOverlay()->getNotice() == "Stopped: A:1 was not sent."; }));
 }
+
+TEST_F (Menus, APortThatLeavesDuringATransferIsSaidInTheBarAndTheOverlayNamesTheLastProgramDone)
+{
+    synth->setMuted (true); // the receive waits on its first answer
+    main->handleBankTransferMenu (1); // receive bank B
+    ASSERT_NE (main->getTransferOverlay(), nullptr);
+
+    main->handleUiEvent (UiEventCode::make (kUiPortMissing, 0, 0, 0));
+    EXPECT_EQ (main->getAppBar().getNotice(), "MIDI port missing: ");
+    main->handleUiEvent (UiEventCode::make (kUiTransferLost, 0, 0, 0));
+    EXPECT_EQ (main->getTransferOverlay()->getNotice(), "Stopped: MIDI port missing. None done.");
+    main->handleUiEvent (UiEventCode::make (kUiTransferLost, 0, 0, 128 + 4 + 1));
+    EXPECT_EQ (main->getTransferOverlay()->getNotice(), "Stopped: MIDI port missing. Last done: B:5.");
+
+    main->handleUiEvent (UiEventCode::make (kUiPortBack, 0, 0, 0));
+    EXPECT_EQ (main->getAppBar().getNotice(), juce::String());
+
+    main->kwsButtonChanged (&main->getTransferOverlay()->getCancelButton());
+    EXPECT_TRUE (drainUntilTransferEnds (5000));
+}

@@ -1,0 +1,643 @@
+#include "core/midi/AlsaMidiDeviceLayer.h"
+
+#include "core/midi/SysExAssembler.h"
+
+#include <alsa/asoundlib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <thread>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace
+{
+juce::String identifierOf (snd_seq_addr_t address)
+{
+    return juce::String ((int) address.client) + "-" + juce::String ((int) address.port);
+}
+
+int keyOf (snd_seq_addr_t address) noexcept
+{
+    return address.client * 256 + address.port;
+}
+
+bool isAnnouncement (const snd_seq_event_t& event) noexcept
+{
+    return event.source.client == SND_SEQ_CLIENT_SYSTEM && event.source.port == SND_SEQ_PORT_SYSTEM_ANNOUNCE;
+}
+} // namespace
+
+//==============================================================================
+class AlsaMidiDeviceLayer::Sequencer : public std::enable_shared_from_this<Sequencer>
+{
+public:
+    explicit Sequencer (AlsaMidiDeviceLayer& owner);
+    ~Sequencer();
+
+    bool isOpen() const noexcept { return seq != nullptr; }
+    // Stops the input thread: the owner is going.
+    void stopListening();
+
+    struct Device
+    {
+        snd_seq_addr_t address {};
+        juce::String name;
+    };
+    juce::Array<juce::MidiDeviceInfo> list (bool inputs);
+    bool find (const juce::String& identifier, bool input, Device& device);
+
+    // One instance's opening of an input.
+    struct Opening
+    {
+        juce::MidiInputCallback* callback = nullptr;
+        bool started = false; // deliveryLock
+    };
+
+    // A device read from: one port of ours subscribed to it, and its own
+    // decoder and SysEx assembly. Input thread only, under deliveryLock.
+    struct Source
+    {
+        snd_seq_addr_t address {};
+        int port = -1;
+        snd_midi_event_t* decoder = nullptr;
+        SysExAssembler assembler;
+        std::vector<Opening*> openings;
+        std::atomic<bool> gone { false };
+
+        Source()
+        {
+            snd_midi_event_new (0, &decoder);
+            // Every message keeps its status byte, as the framework's messages do.
+            snd_midi_event_no_status (decoder, 1);
+        }
+        ~Source() { snd_midi_event_free (decoder); }
+    };
+
+    // A device written to: one port of ours subscribed to it, shared by the
+    // instances that opened it.
+    struct Destination
+    {
+        snd_seq_addr_t address {};
+        int port = -1;
+        int users = 0; // deliveryLock
+        std::atomic<bool> gone { false };
+    };
+
+    // The device's source, with the opening among its openings.
+    std::shared_ptr<Source> openSource (const Device& device, Opening& opening);
+    void setStarted (Opening& opening, bool started);
+    void closeSource (const std::shared_ptr<Source>& source, Opening& opening);
+
+    std::shared_ptr<Destination> openDestination (const Device& device);
+    void closeDestination (const std::shared_ptr<Destination>& destination);
+    void write (snd_seq_event_t& event);
+
+private:
+    // A new port of ours, subscribed to the device; -1 when it cannot be.
+    int subscribe (const Device& device, bool input);
+    // The device's entry, shared, or a new one with a port of ours; take
+    // makes the caller one of its users, under deliveryLock.
+    template <typename Entry, typename Take>
+    std::shared_ptr<Entry> open (std::map<int, std::shared_ptr<Entry>>& devices, const Device& device, bool input, Take take);
+    // Under deliveryLock, once the entry's last user has gone.
+    template <typename Entry>
+    void forget (std::map<int, std::shared_ptr<Entry>>& devices, const std::shared_ptr<Entry>& entry, bool input);
+    void readEvents();
+    void handle (const snd_seq_event_t& event);
+    void announce (const snd_seq_event_t& event);
+    void deliver (const snd_seq_event_t& event);
+
+    // Let go of one of our ports and its subscription, on the closing thread.
+    struct Release
+    {
+        int port;
+        snd_seq_addr_t device;
+        bool input;
+    };
+    void releaseLater (Release release);
+    void releaseAll();
+
+    AlsaMidiDeviceLayer& owner;
+    snd_seq_t* seq = nullptr;
+    int clientId = -1;
+    int announcePort = -1;
+
+    std::mutex writeLock; // the library's output buffer is the client's, not a thread's
+
+    std::mutex deliveryLock; // the maps, the openings; held while a callback runs
+    std::map<int, std::shared_ptr<Source>> sources;
+    std::map<int, std::shared_ptr<Destination>> destinations;
+    std::vector<juce::uint8> decoded; // input thread
+
+    int shutdownFd = -1;
+    std::thread inputThread;
+
+    std::mutex releaseLock;
+    std::condition_variable releaseWanted;
+    std::deque<Release> releases; // releaseLock
+    bool stopping = false;        // releaseLock
+    std::thread releaseThread;
+};
+
+AlsaMidiDeviceLayer::Sequencer::Sequencer (AlsaMidiDeviceLayer& layer) : owner (layer)
+{
+    if (snd_seq_open (&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0)
+    {
+        seq = nullptr;
+        return;
+    }
+
+    snd_seq_set_client_name (seq, kClientName);
+    clientId = snd_seq_client_id (seq);
+
+    announcePort = snd_seq_create_simple_port (seq, "Announcements", SND_SEQ_PORT_CAP_WRITE,
+                                               SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    if (announcePort >= 0)
+        snd_seq_connect_from (seq, announcePort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
+
+    decoded.resize (4096);
+    shutdownFd = eventfd (0, EFD_CLOEXEC);
+    inputThread = std::thread ([this] { readEvents(); });
+    releaseThread = std::thread ([this] { releaseAll(); });
+}
+
+AlsaMidiDeviceLayer::Sequencer::~Sequencer()
+{
+    stopListening();
+
+    if (releaseThread.joinable())
+    {
+        {
+            const std::lock_guard<std::mutex> guard (releaseLock);
+            stopping = true;
+        }
+        releaseWanted.notify_one();
+        releaseThread.join();
+    }
+
+    if (shutdownFd >= 0)
+        close (shutdownFd);
+    if (seq != nullptr)
+        snd_seq_close (seq);
+}
+
+void AlsaMidiDeviceLayer::Sequencer::stopListening()
+{
+    if (inputThread.joinable())
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write (shutdownFd, &one, sizeof (one));
+        inputThread.join();
+    }
+}
+
+//==============================================================================
+juce::Array<juce::MidiDeviceInfo> AlsaMidiDeviceLayer::Sequencer::list (bool inputs)
+{
+    juce::Array<juce::MidiDeviceInfo> devices;
+    if (seq == nullptr)
+        return devices;
+
+    // Others may subscribe to a device's port; ours take no subscribers, and
+    // the System client's ports are no devices.
+    const unsigned int wanted = inputs ? SND_SEQ_PORT_CAP_SUBS_READ : SND_SEQ_PORT_CAP_SUBS_WRITE;
+
+    snd_seq_client_info_t* clientInfo = nullptr;
+    snd_seq_port_info_t* portInfo = nullptr;
+    snd_seq_client_info_alloca (&clientInfo);
+    snd_seq_port_info_alloca (&portInfo);
+    snd_seq_client_info_set_client (clientInfo, SND_SEQ_CLIENT_SYSTEM);
+
+    while (snd_seq_query_next_client (seq, clientInfo) == 0)
+    {
+        const int client = snd_seq_client_info_get_client (clientInfo);
+        if (client == clientId)
+            continue;
+
+        snd_seq_port_info_set_client (portInfo, client);
+        snd_seq_port_info_set_port (portInfo, -1);
+        while (snd_seq_query_next_port (seq, portInfo) == 0)
+        {
+            if ((snd_seq_port_info_get_capability (portInfo) & wanted) == 0)
+                continue;
+
+            const snd_seq_addr_t address { (unsigned char) client, (unsigned char) snd_seq_port_info_get_port (portInfo) };
+            devices.add ({ juce::String (snd_seq_port_info_get_name (portInfo)), identifierOf (address) });
+        }
+    }
+    return devices;
+}
+
+bool AlsaMidiDeviceLayer::Sequencer::find (const juce::String& identifier, bool input, Device& device)
+{
+    for (const auto& info : list (input))
+    {
+        if (info.identifier != identifier)
+            continue;
+
+        device.address = { (unsigned char) identifier.upToFirstOccurrenceOf ("-", false, false).getIntValue(),
+                           (unsigned char) identifier.fromFirstOccurrenceOf ("-", false, false).getIntValue() };
+        device.name = info.name;
+        return true;
+    }
+    return false;
+}
+
+//==============================================================================
+int AlsaMidiDeviceLayer::Sequencer::subscribe (const Device& device, bool input)
+{
+    // Only we connect our ports: no one else may subscribe to them.
+    const int port = snd_seq_create_simple_port (seq, device.name.toRawUTF8(), input ? SND_SEQ_PORT_CAP_WRITE : SND_SEQ_PORT_CAP_READ,
+                                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    if (port < 0)
+        return -1;
+
+    const int connected = input ? snd_seq_connect_from (seq, port, device.address.client, device.address.port)
+                                : snd_seq_connect_to (seq, port, device.address.client, device.address.port);
+    if (connected < 0)
+    {
+        snd_seq_delete_simple_port (seq, port);
+        return -1;
+    }
+    return port;
+}
+
+template <typename Entry, typename Take>
+std::shared_ptr<Entry> AlsaMidiDeviceLayer::Sequencer::open (std::map<int, std::shared_ptr<Entry>>& devices, const Device& device,
+                                                             bool input, Take take)
+{
+    {
+        const std::lock_guard<std::mutex> guard (deliveryLock);
+        if (const auto found = devices.find (keyOf (device.address)); found != devices.end())
+        {
+            take (*found->second);
+            return found->second;
+        }
+    }
+
+    const int port = subscribe (device, input);
+    if (port < 0)
+        return {};
+
+    auto entry = std::make_shared<Entry>();
+    entry->address = device.address;
+    entry->port = port;
+
+    const std::lock_guard<std::mutex> guard (deliveryLock);
+    // Opened meanwhile by another instance: that one serves both.
+    if (const auto found = devices.find (keyOf (device.address)); found != devices.end())
+    {
+        releaseLater ({ port, device.address, input });
+        entry = found->second;
+    }
+    devices[keyOf (device.address)] = entry;
+    take (*entry);
+    return entry;
+}
+
+template <typename Entry>
+void AlsaMidiDeviceLayer::Sequencer::forget (std::map<int, std::shared_ptr<Entry>>& devices, const std::shared_ptr<Entry>& entry,
+                                             bool input)
+{
+    if (const auto found = devices.find (keyOf (entry->address)); found != devices.end() && found->second == entry)
+        devices.erase (found);
+    releaseLater ({ entry->port, entry->address, input });
+}
+
+std::shared_ptr<AlsaMidiDeviceLayer::Sequencer::Source> AlsaMidiDeviceLayer::Sequencer::openSource (const Device& device, Opening& opening)
+{
+    return open (sources, device, true, [&opening] (Source& source) { source.openings.push_back (&opening); });
+}
+
+void AlsaMidiDeviceLayer::Sequencer::setStarted (Opening& opening, bool started)
+{
+    const std::lock_guard<std::mutex> guard (deliveryLock);
+    opening.started = started;
+}
+
+void AlsaMidiDeviceLayer::Sequencer::closeSource (const std::shared_ptr<Source>& source, Opening& opening)
+{
+    const std::lock_guard<std::mutex> guard (deliveryLock);
+    auto& openings = source->openings;
+    openings.erase (std::remove (openings.begin(), openings.end(), &opening), openings.end());
+    if (openings.empty())
+        forget (sources, source, true);
+}
+
+std::shared_ptr<AlsaMidiDeviceLayer::Sequencer::Destination> AlsaMidiDeviceLayer::Sequencer::openDestination (const Device& device)
+{
+    return open (destinations, device, false, [] (Destination& destination) { ++destination.users; });
+}
+
+void AlsaMidiDeviceLayer::Sequencer::closeDestination (const std::shared_ptr<Destination>& destination)
+{
+    const std::lock_guard<std::mutex> guard (deliveryLock);
+    if (--destination->users == 0)
+        forget (destinations, destination, false);
+}
+
+void AlsaMidiDeviceLayer::Sequencer::write (snd_seq_event_t& event)
+{
+    const std::lock_guard<std::mutex> guard (writeLock);
+    snd_seq_event_output_direct (seq, &event);
+}
+
+//==============================================================================
+void AlsaMidiDeviceLayer::Sequencer::readEvents()
+{
+    const int count = snd_seq_poll_descriptors_count (seq, POLLIN);
+    std::vector<pollfd> descriptors ((size_t) count + 1);
+    snd_seq_poll_descriptors (seq, descriptors.data(), (unsigned int) count, POLLIN);
+    descriptors.back() = { shutdownFd, POLLIN, 0 };
+
+    for (;;)
+    {
+        if (poll (descriptors.data(), (nfds_t) descriptors.size(), -1) < 0 && errno != EINTR)
+            return;
+        if ((descriptors.back().revents & POLLIN) != 0)
+            return;
+
+        for (;;)
+        {
+            snd_seq_event_t* event = nullptr;
+            const int result = snd_seq_event_input (seq, &event);
+            if (result == -ENOSPC)
+                continue; // our queue overran: what follows still counts
+            if (result < 0)
+                break;
+            if (event != nullptr)
+                handle (*event);
+        }
+    }
+}
+
+void AlsaMidiDeviceLayer::Sequencer::handle (const snd_seq_event_t& event)
+{
+    if (isAnnouncement (event))
+        announce (event);
+    else
+        deliver (event);
+}
+
+void AlsaMidiDeviceLayer::Sequencer::announce (const snd_seq_event_t& event)
+{
+    switch (event.type)
+    {
+        case SND_SEQ_EVENT_CLIENT_EXIT:
+        case SND_SEQ_EVENT_PORT_EXIT:
+        {
+            const auto left = event.data.addr;
+            const auto leaves = [&] (snd_seq_addr_t address) {
+                return address.client == left.client && (event.type == SND_SEQ_EVENT_CLIENT_EXIT || address.port == left.port);
+            };
+            const std::lock_guard<std::mutex> guard (deliveryLock);
+            // Gone for good: a device that comes back is opened anew.
+            const auto markGone = [&] (auto& devices) {
+                for (auto it = devices.begin(); it != devices.end();)
+                {
+                    if (! leaves (it->second->address))
+                    {
+                        ++it;
+                        continue;
+                    }
+                    it->second->gone = true;
+                    it = devices.erase (it);
+                }
+            };
+            markGone (sources);
+            markGone (destinations);
+            break;
+        }
+        case SND_SEQ_EVENT_CLIENT_START:
+        case SND_SEQ_EVENT_PORT_START:
+        case SND_SEQ_EVENT_PORT_CHANGE:
+            break;
+        default:
+            return;
+    }
+
+    owner.notifyDevicesChanged();
+}
+
+void AlsaMidiDeviceLayer::Sequencer::deliver (const snd_seq_event_t& event)
+{
+    const std::lock_guard<std::mutex> guard (deliveryLock);
+    const auto found = sources.find (keyOf (event.source));
+    // A port of ours still waiting to be let go may still hear its device.
+    if (found == sources.end() || found->second->port != event.dest.port)
+        return;
+
+    auto& source = *found->second;
+    if (snd_seq_ev_is_variable (&event) && decoded.size() < event.data.ext.len)
+        decoded.resize (event.data.ext.len);
+
+    const auto size = (int) snd_midi_event_decode (source.decoder, decoded.data(), (long) decoded.size(), &event);
+    if (size <= 0)
+        return;
+
+    const juce::uint8* message = decoded.data();
+    int messageSize = size;
+    if (event.type == SND_SEQ_EVENT_SYSEX)
+    {
+        if (! source.assembler.add (message, size))
+            return;
+        message = source.assembler.getMessage();
+        messageSize = source.assembler.getMessageSize();
+    }
+    else
+    {
+        source.assembler.notice (message[0]);
+    }
+
+    const juce::MidiMessage midi (message, messageSize, juce::Time::getMillisecondCounterHiRes() * 0.001);
+    for (auto* opening : source.openings)
+        if (opening->started)
+            opening->callback->handleIncomingMidiMessage (nullptr, midi);
+}
+
+//==============================================================================
+void AlsaMidiDeviceLayer::Sequencer::releaseLater (Release release)
+{
+    {
+        const std::lock_guard<std::mutex> guard (releaseLock);
+        releases.push_back (release);
+    }
+    releaseWanted.notify_one();
+}
+
+// The kernel drains the device's output when our subscription to it goes:
+// here, and not on the thread that closed the port.
+void AlsaMidiDeviceLayer::Sequencer::releaseAll()
+{
+    std::unique_lock<std::mutex> guard (releaseLock);
+    for (;;)
+    {
+        releaseWanted.wait (guard, [this] { return stopping || ! releases.empty(); });
+        if (releases.empty())
+            return;
+
+        const auto release = releases.front();
+        releases.pop_front();
+        guard.unlock();
+
+        if (release.input)
+            snd_seq_disconnect_from (seq, release.port, release.device.client, release.device.port);
+        else
+            snd_seq_disconnect_to (seq, release.port, release.device.client, release.device.port);
+        snd_seq_delete_simple_port (seq, release.port);
+
+        guard.lock();
+    }
+}
+
+//==============================================================================
+namespace
+{
+class AlsaInputPort final : public MidiInputPort
+{
+public:
+    using Sequencer = AlsaMidiDeviceLayer::Sequencer;
+
+    AlsaInputPort (std::shared_ptr<Sequencer> s, juce::MidiInputCallback* callback) : sequencer (std::move (s))
+    {
+        opening.callback = callback;
+    }
+
+    ~AlsaInputPort() override
+    {
+        if (source != nullptr)
+            sequencer->closeSource (source, opening);
+    }
+
+    bool open (const Sequencer::Device& device)
+    {
+        source = sequencer->openSource (device, opening);
+        return source != nullptr;
+    }
+
+    void start() override { sequencer->setStarted (opening, true); }
+    void stop() override { sequencer->setStarted (opening, false); }
+    bool isGone() const override { return source->gone; }
+
+private:
+    std::shared_ptr<Sequencer> sequencer;
+    Sequencer::Opening opening;
+    std::shared_ptr<Sequencer::Source> source;
+};
+
+class AlsaOutputPort final : public MidiOutputPort
+{
+public:
+    using Sequencer = AlsaMidiDeviceLayer::Sequencer;
+
+    AlsaOutputPort (std::shared_ptr<Sequencer> s, std::shared_ptr<Sequencer::Destination> to)
+        : sequencer (std::move (s)), destination (std::move (to))
+    {
+    }
+
+    ~AlsaOutputPort() override
+    {
+        snd_midi_event_free (encoder);
+        sequencer->closeDestination (destination);
+    }
+
+    // One event for the whole message: the encoder holds all of it.
+    void sendMessageNow (const juce::MidiMessage& message) override
+    {
+        const auto size = message.getRawDataSize();
+        if (encoder == nullptr || size > encoderBytes)
+        {
+            snd_midi_event_free (encoder);
+            encoder = nullptr;
+            encoderBytes = juce::jmax (size, 256);
+            if (snd_midi_event_new ((size_t) encoderBytes, &encoder) < 0)
+                return;
+        }
+
+        const auto* data = message.getRawData();
+        long left = size;
+        while (left > 0)
+        {
+            snd_seq_event_t event;
+            snd_seq_ev_clear (&event);
+            const auto used = snd_midi_event_encode (encoder, data, left, &event);
+            if (used <= 0)
+                break;
+            data += used;
+            left -= used;
+
+            if (event.type == SND_SEQ_EVENT_NONE)
+                continue;
+            snd_seq_ev_set_source (&event, (unsigned char) destination->port);
+            snd_seq_ev_set_subs (&event);
+            snd_seq_ev_set_direct (&event);
+            sequencer->write (event);
+        }
+        snd_midi_event_reset_encode (encoder);
+    }
+
+    bool isGone() const override { return destination->gone; }
+
+private:
+    std::shared_ptr<Sequencer> sequencer;
+    std::shared_ptr<Sequencer::Destination> destination;
+    snd_midi_event_t* encoder = nullptr; // the delivery thread's
+    int encoderBytes = 0;
+};
+} // namespace
+
+//==============================================================================
+AlsaMidiDeviceLayer::AlsaMidiDeviceLayer() : sequencer (std::make_shared<Sequencer> (*this))
+{
+}
+
+AlsaMidiDeviceLayer::~AlsaMidiDeviceLayer()
+{
+    // Its thread tells this layer's listeners: it stops before the layer goes.
+    sequencer->stopListening();
+}
+
+bool AlsaMidiDeviceLayer::hasSequencer() const noexcept
+{
+    return sequencer->isOpen();
+}
+
+juce::Array<juce::MidiDeviceInfo> AlsaMidiDeviceLayer::getAvailableInputs()
+{
+    return sequencer->list (true);
+}
+
+juce::Array<juce::MidiDeviceInfo> AlsaMidiDeviceLayer::getAvailableOutputs()
+{
+    return sequencer->list (false);
+}
+
+std::unique_ptr<MidiInputPort> AlsaMidiDeviceLayer::openInput (const juce::String& identifier, juce::MidiInputCallback* callback)
+{
+    Sequencer::Device device;
+    if (callback == nullptr || ! sequencer->find (identifier, true, device))
+        return {};
+
+    auto port = std::make_unique<AlsaInputPort> (sequencer, callback);
+    if (! port->open (device))
+        return {};
+    return port;
+}
+
+std::unique_ptr<MidiOutputPort> AlsaMidiDeviceLayer::openOutput (const juce::String& identifier)
+{
+    Sequencer::Device device;
+    if (! sequencer->find (identifier, false, device))
+        return {};
+
+    auto destination = sequencer->openDestination (device);
+    if (destination == nullptr)
+        return {};
+
+    return std::make_unique<AlsaOutputPort> (sequencer, std::move (destination));
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/midi/MidiDeviceLayer.h"
+
+#include <memory>
+
+// The system's MIDI ports on Linux, through the ALSA sequencer, which this
+// layer drives itself rather than through the framework:
+// - one sequencer client for the process, and one port of it for each device
+//   open, whatever the number of instances that opened it: the kernel hands
+//   each event to every subscriber in turn, so two subscriptions to one
+//   source would interleave a SysEx's pieces;
+// - each source has its own decoder and SysEx assembly, keyed by the event's
+//   source address, so two devices sending at once never mix their dumps;
+// - it listens to System:Announce, marks an open device that leaves as gone
+//   and tells its listeners when devices come or go;
+// - every message handed to an output leaves as one event, whole;
+// - a close lets go of the device (unsubscribes, deletes the port) on the
+//   layer's own thread: the kernel drains a device's output buffer on the
+//   caller's thread when its last subscription goes, up to 10 s.
+// Two threads of its own, both asleep at rest: the input thread blocks in
+// poll() on the sequencer and a shutdown descriptor, the closing thread on
+// its queue. Without a sequencer (no /dev/snd/seq) it lists and opens nothing.
+class AlsaMidiDeviceLayer final : public MidiDeviceLayer
+{
+public:
+    static constexpr const char* kClientName = "Brindlemark";
+
+    AlsaMidiDeviceLayer();
+    ~AlsaMidiDeviceLayer() override;
+
+    bool hasSequencer() const noexcept;
+
+    juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override;
+    juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override;
+    std::unique_ptr<MidiInputPort> openInput (const juce::String& identifier, juce::MidiInputCallback* callback) override;
+    std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) override;
+
+    class Sequencer;
+
+private:
+    std::shared_ptr<Sequencer> sequencer; // the open ports hold it too
+
+    JUCE_DECLARE_NON_COPYABLE (AlsaMidiDeviceLayer)
+};

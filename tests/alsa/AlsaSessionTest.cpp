@@ -1,0 +1,283 @@
+#include "alsa/UsbMidiInterface.h"
+#include "core/midi/AlsaMidiDeviceLayer.h"
+#include "core/midi/MophoSysEx.h"
+#include "support/MessageLoop.h"
+#include "support/ProgramDumps.h"
+#include "support/SynthRig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+
+// Sessions as a studio meets them, on the plug-in's real device layer and the
+// sequencer stand-in: several instances and interfaces in one process,
+// interfaces that leave and come back, no sequencer at all, and projects
+// closed while a device still has bytes to play.
+namespace
+{
+using Bytes = std::vector<juce::uint8>;
+
+// One plug-in instance, opened on the port its port file names for both ways.
+struct Instance
+{
+    explicit Instance (const std::string& port)
+    {
+        writePortFile (getPortSettingsFile(), port, port);
+        processor = std::make_unique<VellixAudioProcessor>();
+    }
+
+    MidiCntrState& hub() { return processor->getHub(); }
+
+    // The message loop runs meanwhile, as a host's does.
+    bool waitForEvent (int type, int timeoutMs)
+    {
+        return waitUntil ([&] {
+            deliverPendingMessages();
+            for (auto code : hub().takeEvents())
+                events.push_back (code);
+            return std::any_of (events.begin(), events.end(), [type] (auto code) { return UiEventCode::type (code) == type; });
+        }, timeoutMs);
+    }
+
+    int lastValueOf (int type) const
+    {
+        for (auto it = events.rbegin(); it != events.rend(); ++it)
+            if (UiEventCode::type (*it) == type)
+                return UiEventCode::value (*it);
+        return -1;
+    }
+
+    // What closing the instance cost the calling thread.
+    double closeMs()
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        processor.reset();
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    }
+
+    std::unique_ptr<VellixAudioProcessor> processor;
+    std::vector<juce::int64> events;
+};
+
+int subscriptionsTo (const UsbMidiInterface& device)
+{
+    return (int) AlsaSequencerStandIn::connectionsOf (device.clientNumber(), UsbMidiInterface::kPort).size();
+}
+
+bool holdsEditBuffer (Instance& instance, UsbMidiInterface& device)
+{
+    return waitUntil ([&] { return instance.hub().getEditBufferImage() == device.synth().getEditBuffer(); }, 5000);
+}
+
+// The interface leaves while the session is in the state given, then comes
+// back as a new client. Returns what the lost transfer said: the last program
+// moved as bank x 128 + program + 1 (0: none), or -1 when none was lost.
+int unplugAndBack (UsbMidiInterface& device, Instance& instance, const std::function<void()>& beforeUnplug)
+{
+    instance.hub().requestGlobals(); // as the editor does when it opens
+    EXPECT_TRUE (instance.waitForEvent (kUiSynthOnLine, 5000)) << "on-line at the start";
+    beforeUnplug();
+    instance.events.clear();
+
+    device.unplug();
+    EXPECT_TRUE (instance.waitForEvent (kUiPortMissing, 5000)) << "said missing";
+    EXPECT_TRUE (instance.waitForEvent (kUiSynthOffLine, 0)) << "OFF-LINE";
+    EXPECT_FALSE (instance.hub().isSynthesizerFound());
+    EXPECT_EQ (instance.hub().getMissingPorts(), UsbMidiInterface::kPortName);
+    EXPECT_FALSE (instance.hub().sendProgramDump (0, 1, device.synth().getProgram (0, 1))) << "a dump counted as sent while the port is gone";
+    const int lost = instance.lastValueOf (kUiTransferLost);
+
+    const auto globalRequests = device.synth().getRequestCount (SimulatedMopho::Request::globalParameters);
+    instance.events.clear();
+    device.plugIn (UsbMidiInterface::kClient + 8);
+    EXPECT_TRUE (instance.waitForEvent (kUiPortBack, 5000)) << "reopened by itself";
+    EXPECT_EQ (subscriptionsTo (device), 2) << "read and write subscriptions to the device back";
+    EXPECT_TRUE (instance.waitForEvent (kUiSynthOnLine, 5000)) << "ON-LINE once the synthesizer answers";
+    EXPECT_EQ (device.synth().getRequestCount (SimulatedMopho::Request::globalParameters), globalRequests + 1);
+
+    device.synth().panelSendsEditBufferDump();
+    EXPECT_TRUE (holdsEditBuffer (instance, device)) << "a dump after the return";
+    return lost;
+}
+
+// Ports of near names, listed before the interface's: none is opened, none hears a thing.
+struct Decoys
+{
+    Decoys()
+    {
+        const char* names[] = { "USB MIDI Interface MIDI 10", "USB MIDI Interface MIDI", "USB MIDI Interface MIDI 1 " };
+        for (int port = 0; port < 3; ++port)
+            client.addPort (port, names[port], SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ | SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                            SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_HARDWARE, [this] (const snd_seq_event_t&) { ++heard; });
+    }
+
+    int subscriptions() const
+    {
+        int count = 0;
+        for (int port = 0; port < 3; ++port)
+            count += (int) AlsaSequencerStandIn::connectionsOf (kClient, port).size();
+        return count;
+    }
+
+    static constexpr int kClient = 16;
+    AlsaSequencerStandIn::KernelClient client { kClient, "USB MIDI Interface Decoy" };
+    std::atomic<int> heard { 0 };
+};
+
+struct Session
+{
+    Decoys decoys;
+    UsbMidiInterface device;
+    std::vector<std::unique_ptr<Instance>> instances;
+
+    Instance& add (const std::string& port = UsbMidiInterface::kPortName)
+    {
+        instances.push_back (std::make_unique<Instance> (port));
+        return *instances.back();
+    }
+
+    ~Session()
+    {
+        device.setStalled (false);
+        instances.clear();
+    }
+};
+
+struct Case
+{
+    const char* name;
+    std::function<void (Session&)> run;
+};
+
+// Closing with the device's buffer full: the host's SysEx and a note still
+// sounding are on their way, the device plays or has stalled.
+void closeWithAFullBuffer (Session& session, bool stalled)
+{
+    auto& instance = session.add();
+    auto& hub = instance.hub();
+    const auto sysex = sysExOfSize (MidiSendQueue::kLongestMessage);
+    hub.sendNoteOn (1, 60, 100);
+    hub.getPorts().sendSysEx (sysex.data(), (int) sysex.size());
+    ASSERT_TRUE (session.device.waitForBytes (3 + sysex.size(), 5000));
+    session.device.setStalled (stalled);
+
+    const auto buffered = session.device.bytesBuffered();
+    const auto ms = instance.closeMs();
+    EXPECT_LT (ms, 500.0) << "the DAW's thread waited, with " << buffered << " bytes in the device's buffer";
+
+    const auto bytes = session.device.bytesReceived();
+    EXPECT_EQ (Bytes (bytes.end() - 3, bytes.end()), (Bytes { 0x80, 60, 0 })) << "the note-off left before the port closed";
+}
+
+const Case cases[] = {
+    { "TwoInstancesOnOneSynthesizer",
+      [] (Session& s) {
+          auto& first = s.add();
+          auto& second = s.add();
+          for (int round = 0; round < 3; ++round)
+          {
+              s.device.synth().setEditBuffer (s.device.synth().getProgram (1, round));
+              s.device.synth().panelSendsEditBufferDump();
+              EXPECT_TRUE (holdsEditBuffer (first, s.device)) << "first, round " << round;
+              EXPECT_TRUE (holdsEditBuffer (second, s.device)) << "second, round " << round;
+          }
+          second.hub().sendDumpRequest (MophoSysEx::kRequestProgram, 2, 7);
+          EXPECT_TRUE (waitUntil ([&] { return *second.hub().getProgramImage (2, 7) == s.device.synth().getProgram (2, 7); }))
+              << "the answer to the second's request";
+      } },
+    { "TwoSynthesizersDumpingAtOnce",
+      [] (Session& s) {
+          UsbMidiInterface other ({ UsbMidiInterface::kClient + 4, "USB MIDI Interface 2", "USB MIDI Interface 2 MIDI 1", 7 });
+          auto& first = s.add();
+          auto& second = s.add ("USB MIDI Interface 2 MIDI 1");
+          for (int round = 0; round < 3; ++round)
+          {
+              s.device.synth().setEditBuffer (s.device.synth().getProgram (0, round));
+              other.synth().setEditBuffer (other.synth().getProgram (0, round));
+              s.device.synth().panelSendsEditBufferDump();
+              other.synth().panelSendsEditBufferDump();
+              EXPECT_TRUE (holdsEditBuffer (first, s.device)) << "first, round " << round;
+              EXPECT_TRUE (holdsEditBuffer (second, other)) << "second, round " << round;
+          }
+          s.instances.clear(); // before the other interface goes
+      } },
+    { "UnplugAtRestThenBack",
+      [] (Session& s) {
+          auto& instance = s.add();
+          EXPECT_EQ (unplugAndBack (s.device, instance, [] {}), -1) << "no transfer to stop";
+      } },
+    { "UnplugDuringAReceiveThenBack",
+      [] (Session& s) {
+          auto& instance = s.add();
+          const int done = unplugAndBack (s.device, instance, [&] {
+              instance.hub().startTransfer (MidiCntrState::kReceiveOneBank, 1);
+              EXPECT_TRUE (waitUntil ([&] { return *instance.hub().getProgramImage (1, 3) == s.device.synth().getProgram (1, 3); }));
+          }) - 1;
+          EXPECT_GE (done, 128 + 3) << "the last program received, B:4 or later";
+          EXPECT_LT (done, 128 + 127);
+          EXPECT_FALSE (instance.hub().isTransferBusy());
+      } },
+    { "UnplugDuringATransmitThenBack",
+      [] (Session& s) {
+          auto& instance = s.add();
+          const int done = unplugAndBack (s.device, instance, [&] {
+              instance.hub().startTransfer (MidiCntrState::kTransmitOneBank, 0);
+              EXPECT_TRUE (waitUntil ([&] { return s.device.synth().getProgram (0, 3) == *instance.hub().getProgramImage (0, 3); }, 10000));
+          }) - 1;
+          EXPECT_GE (done, 3) << "the last program sent, A:4 or later";
+          EXPECT_LT (done, 127);
+          EXPECT_FALSE (instance.hub().isTransmitting());
+      } },
+    { "NoSequencerAtAll",
+      [] (Session&) {
+          AlsaSequencerStandIn::setSequencerPresent (false);
+          writePortFile (getPortSettingsFile(), UsbMidiInterface::kPortName, UsbMidiInterface::kPortName);
+          auto layer = std::make_shared<AlsaMidiDeviceLayer>();
+          MidiDeviceLayer::setCurrent (layer);
+          {
+              VellixAudioProcessor processor;
+              auto& hub = processor.getHub();
+              EXPECT_TRUE (hub.getPorts().getInputNames().isEmpty());
+              EXPECT_FALSE (hub.getPorts().outputOpen);
+              EXPECT_FALSE (hub.sendProgramDump (0, 1, ProgramImage::Block {})) << "counted as sent";
+          }
+          MidiDeviceLayer::setCurrent (nullptr);
+          AlsaSequencerStandIn::setSequencerPresent (true);
+          EXPECT_FALSE (layer->hasSequencer());
+      } },
+    { "CloseWithAFullBufferDraining", [] (Session& s) { closeWithAFullBuffer (s, false); } },
+    { "CloseWithAFullBufferStalled", [] (Session& s) { closeWithAFullBuffer (s, true); } },
+    { "SixteenInstancesOnOneSynthesizer",
+      [] (Session& s) {
+          for (int i = 0; i < 16; ++i)
+              s.add();
+          EXPECT_EQ (subscriptionsTo (s.device), 2) << "one client, one port each way";
+          s.device.synth().setEditBuffer (s.device.synth().getProgram (2, 5));
+          s.device.synth().panelSendsEditBufferDump();
+          int whole = 0;
+          for (auto& instance : s.instances)
+              whole += holdsEditBuffer (*instance, s.device) ? 1 : 0;
+          EXPECT_EQ (whole, 16) << "instances that got the dump whole";
+      } },
+};
+
+void PrintTo (const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct AlsaSession : testing::TestWithParam<Case>
+{
+};
+} // namespace
+
+TEST_P (AlsaSession, EveryInstanceHearsItsSynthesizerWholeAndNoCloseWaitsOnADevice)
+{
+    Session session;
+    GetParam().run (session);
+    EXPECT_EQ (session.decoys.subscriptions(), 0) << "a port of a near name opened";
+    EXPECT_EQ (session.decoys.heard.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Sessions, AlsaSession, testing::ValuesIn (cases), [] (const auto& param) { return std::string (param.param.name); });
