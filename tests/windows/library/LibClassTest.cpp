@@ -117,7 +117,7 @@ Q askAlreadyThere (LibraryPage& p)
     askAdd (p);
     p.answer (Q::add, Answer::accept);
     p.page->addCurrentProgram();
-    return Q::alreadyThere;
+    return Q::notice;
 }
 } // namespace
 
@@ -263,7 +263,7 @@ TEST_F (LibraryPage, AReplaceOrClearFollowsOnlyASaveThatWasWritten)
     {
         fill (2);
         importThree();
-        page->saveLibraryFinished (c.then, c.result);
+        page->saveLibraryFinished (c.then, c.result, getSettingsFolder().getChildFile ("mine.m_l"));
         EXPECT_EQ (library().getNumPrograms(), c.programsAfter);
     }
 }
