@@ -76,6 +76,12 @@ AppBar::~AppBar()
 
 void AppBar::showNotice (const juce::String& text)
 {
+    if (text.isEmpty())
+    {
+        timerCallback();
+        return;
+    }
+
     // A longer notice, one that names a file, grows to the left over the
     // status, never past the end of the narrower window's bar.
     const int wanted = noticeLabel->getFont().getStringWidth (text) + kNoticePadding;

@@ -41,7 +41,8 @@ public:
     const juce::OwnedArray<KwsBut>& getCommandButtons() const noexcept { return commandButtons; }
     KwsBut* findButton (int id) const;
 
-    // A notice beside the status, in the warning colour, for this long.
+    // A notice beside the status, in the warning colour, for this long; an
+    // empty one takes the notice away.
     static constexpr int kNoticeMs = 10000;
     void showNotice (const juce::String& text);
     juce::String getNotice() const { return noticeLabel->isVisible() ? noticeLabel->getLabelText() : juce::String(); }
