@@ -54,6 +54,20 @@ bool isRecent (juce::int64 endedAtMs, juce::int64 nowMs)
 {
     return nowMs >= endedAtMs && nowMs - endedAtMs <= (juce::int64) BankTransfer::kLateAnswerMs;
 }
+
+// A running receive's claim whose instance is gone, a late answer's that is
+// no longer expected, or a part its writer left.
+bool isStale (const juce::File& file, juce::int64 nowMs)
+{
+    const auto name = file.getFileName();
+    if (name.endsWith (kReceivingExtension))
+        return ! isHeld (file);
+    if (name.endsWith (kEndedExtension))
+        return ! isRecent (ClaimText::parse (file.loadFileAsString()).endedAtMs, nowMs);
+    if (name.endsWith (kPartExtension))
+        return nowMs - file.getLastModificationTime().toMilliseconds() > kAbandonedPartMs;
+    return false;
+}
 } // namespace
 
 ReceiveClaimFiles::ReceiveClaimFiles (const juce::File& settingsFolder, const void* owner)
@@ -135,14 +149,8 @@ void ReceiveClaimFiles::removeStaleClaims() const
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
     {
-        const auto file = entry.getFile();
-        const auto name = file.getFileName();
-
-        if (name.endsWith (kReceivingExtension) ? ! isHeld (file)
-            : name.endsWith (kEndedExtension)   ? ! isRecent (ClaimText::parse (file.loadFileAsString()).endedAtMs, now)
-            : name.endsWith (kPartExtension)    ? now - file.getLastModificationTime().toMilliseconds() > kAbandonedPartMs
-                                                : false)
-            file.deleteFile();
+        if (isStale (entry.getFile(), now))
+            entry.getFile().deleteFile();
     }
 }
 

@@ -32,8 +32,6 @@ public:
     // answer to a receive of another process or copy.
     bool isClaimedByAnother (juce::uint32 port, int bank, int program) const;
 
-    const juce::File& getFolder() const noexcept { return folder; }
-
 private:
     void write (const juce::File& file, const juce::String& text, bool keepLocked);
     void releaseReceiving();
