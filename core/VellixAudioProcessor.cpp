@@ -337,6 +337,24 @@ void VellixAudioProcessor::setCurrentProgramStateInformation (const void* data, 
     hub.postEvent (kUiEditBufferReplaced, 0, 0, 0);
 }
 
+namespace HostChunk
+{
+static bool hasMarker (const juce::MemoryBlock& bytes, const char* marker, int markerSize, int chunkSize) noexcept
+{
+    return bytes.getSize() == (size_t) chunkSize && memcmp (bytes.getData(), marker, (size_t) markerSize) == 0;
+}
+
+bool isBankChunk (const juce::MemoryBlock& bytes) noexcept
+{
+    return hasMarker (bytes, kBankMarker, kBankMarkerSize, kBankChunkSize);
+}
+
+bool isProgramChunk (const juce::MemoryBlock& bytes) noexcept
+{
+    return hasMarker (bytes, kProgramMarker, kProgramMarkerSize, kProgramChunkSize);
+}
+} // namespace HostChunk
+
 static bool readChunkFile (const juce::String& path, juce::MemoryBlock& block)
 {
     const juce::File file (juce::File::isAbsolutePath (path) ? path : juce::String());
@@ -346,7 +364,7 @@ static bool readChunkFile (const juce::String& path, juce::MemoryBlock& block)
 bool VellixAudioProcessor::loadBankStateFile (const juce::String& path)
 {
     juce::MemoryBlock block;
-    if (! readChunkFile (path, block))
+    if (! readChunkFile (path, block) || ! HostChunk::isBankChunk (block))
         return false;
 
     setStateInformation (block.getData(), (int) block.getSize());
@@ -356,7 +374,7 @@ bool VellixAudioProcessor::loadBankStateFile (const juce::String& path)
 bool VellixAudioProcessor::loadProgramStateFile (const juce::String& path)
 {
     juce::MemoryBlock block;
-    if (! readChunkFile (path, block))
+    if (! readChunkFile (path, block) || ! HostChunk::isProgramChunk (block))
         return false;
 
     setCurrentProgramStateInformation (block.getData(), (int) block.getSize());

@@ -23,6 +23,11 @@ constexpr int kBankCurrentOffset = kBankSlotsOffset + 128 * 256; // 32793
 constexpr int kBankIndexOffset = kBankCurrentOffset + 256;       // 33049
 constexpr int kBankChunkSize = kBankIndexOffset + 1;             // 33050
 constexpr int kProgramChunkSize = kProgramMarkerSize + 256;      // 285
+
+// Whether the bytes are a whole chunk of that kind, marker and size, as the
+// FX bank and FX preset files hold one: a file of any other kind is refused.
+bool isBankChunk (const juce::MemoryBlock& bytes) noexcept;
+bool isProgramChunk (const juce::MemoryBlock& bytes) noexcept;
 } // namespace HostChunk
 
 class VellixAudioProcessor : public juce::AudioProcessor,
@@ -69,6 +74,8 @@ public:
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
     static void writeProgramStateChunk (const ProgramImage::Block& image, juce::MemoryBlock& destData);
 
+    // The FX files: a load reads only a file that holds a whole chunk of its
+    // kind, and is false, changing nothing, for any other.
     bool loadBankStateFile (const juce::String& path);
     bool saveBankStateFile (const juce::String& path);
     bool loadProgramStateFile (const juce::String& path);

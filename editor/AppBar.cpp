@@ -5,6 +5,10 @@
 namespace
 {
 constexpr int kButtonStyle = 130;
+// The notice's usual place, and how far left a long one may reach: the
+// status's start, after the channel.
+const juce::Rectangle<int> kNoticeArea { 738, 3, 230, 15 };
+constexpr int kNoticeLeftmost = 564, kNoticePadding = 12;
 
 struct BarButton
 {
@@ -50,7 +54,8 @@ AppBar::AppBar (MidiCntrState& h) : hub (h)
     // Over the status's empty end, and inside the narrower window's bar too;
     // boxed as the channel is, to read on the bar.
     noticeLabel = std::make_unique<KwsLabel>();
-    noticeLabel->setBounds (738, 3, 230, 15);
+    noticeLabel->setBounds (kNoticeArea);
+    noticeLabel->setEllipsised (true);
     noticeLabel->setTextStyle ({}, EditorLook::typefaceName(), 12.0f, juce::Justification::centred);
     noticeLabel->setFrame (2, EditorLook::background, EditorLook::labelFrame);
     noticeLabel->setTextColour (EditorLook::writeNotice);
@@ -71,6 +76,17 @@ AppBar::~AppBar()
 
 void AppBar::showNotice (const juce::String& text, int forMs)
 {
+    if (text.isEmpty())
+    {
+        hideNotice();
+        return;
+    }
+
+    // A longer notice, one that names a file, grows to the left over the
+    // status, never past the end of the narrower window's bar.
+    const int wanted = noticeLabel->getFont().getStringWidth (text) + kNoticePadding;
+    const int width = juce::jlimit (kNoticeArea.getWidth(), kNoticeArea.getRight() - kNoticeLeftmost, wanted);
+    noticeLabel->setBounds (kNoticeArea.withLeft (kNoticeArea.getRight() - width));
     noticeLabel->setLabelText (text);
     noticeLabel->setVisible (true);
     if (forMs > 0)
@@ -87,8 +103,7 @@ void AppBar::hideNotice()
 
 void AppBar::timerCallback()
 {
-    stopTimer();
-    noticeLabel->setVisible (false);
+    hideNotice();
 }
 
 void AppBar::paint (juce::Graphics& g)

@@ -42,7 +42,7 @@ public:
     KwsBut* findButton (int id) const;
 
     // A notice beside the status, in the warning colour, for this long
-    // (0: until hidden).
+    // (0: until hidden); an empty one takes the notice away.
     static constexpr int kNoticeMs = 10000;
     void showNotice (const juce::String& text, int forMs = kNoticeMs);
     void hideNotice();

@@ -172,7 +172,9 @@ public:
 
     // Commands (MainCompCommands.cpp). The file commands take the path that
     // their dialog chose, so they run without one too; false when nothing
-    // was read or written.
+    // was read or written. A file of another kind, or a save that could not
+    // be written, is said in the bar, naming the file (and why it was not
+    // saved).
     void copyProgram (bool fromBank, int bank, int program);
     void pasteProgram (bool toBank, int bank, int program);
     void refreshFromCurrentProgram();
@@ -208,6 +210,7 @@ public:
 
 
 private:
+    bool saveOrSayWhy (const juce::String& path, const ByteArray& bytes);
     void createPages();
     void destroyPages();
     void layoutPages();

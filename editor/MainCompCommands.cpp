@@ -132,7 +132,10 @@ void MainComp::refreshFromCurrentProgram()
 bool MainComp::loadProgramFile (const juce::String& path, bool toBank, int bank, int program)
 {
     if (! fileMan.loadSingleProgramFile (path))
+    {
+        appBar->showNotice (FileMan::notLoadedMessage (path, FileMan::kProgramFileKind));
         return false;
+    }
 
     hub.storeProgram (toBank, bank, program, fileMan.getCurrentProgram().getProgramBlock());
     return true;
@@ -140,8 +143,14 @@ bool MainComp::loadProgramFile (const juce::String& path, bool toBank, int bank,
 
 bool MainComp::loadBankFile (const juce::String& path, int bank)
 {
-    if (hub.getBank (bank) == nullptr || ! fileMan.loadProgramDumpFile (path))
+    if (hub.getBank (bank) == nullptr)
         return false;
+
+    if (! fileMan.loadProgramDumpFile (path))
+    {
+        appBar->showNotice (FileMan::notLoadedMessage (path, FileMan::kProgramBankFileKind));
+        return false;
+    }
 
     const auto& dumps = fileMan.getCurrentProgram().getProgramBytes();
     const juce::MemoryBlock block (dumps.begin(), (size_t) dumps.size());
@@ -152,14 +161,24 @@ bool MainComp::loadBankFile (const juce::String& path, int bank)
 bool MainComp::saveProgramFile (const juce::String& path, bool fromBank, int bank, int program)
 {
     const auto image = programOf (hub, fromBank, bank, program);
-    return image && fileMan.saveFile (path, ProgramImage::buildEditBufferDump (*image));
+    return image && saveOrSayWhy (path, ProgramImage::buildEditBufferDump (*image));
 }
 
 bool MainComp::saveBankFile (const juce::String& path, int bank)
 {
     // The bank as it stands now, whatever arrives while its dumps are built.
     const auto copy = hub.copyBank (bank);
-    return copy != nullptr && fileMan.saveFile (path, copy->buildProgramDumps (bank));
+    return copy != nullptr && saveOrSayWhy (path, copy->buildProgramDumps (bank));
+}
+
+bool MainComp::saveOrSayWhy (const juce::String& path, const ByteArray& bytes)
+{
+    // What was to be saved stays in the editor and the banks either way.
+    if (fileMan.saveFile (path, bytes))
+        return true;
+
+    appBar->showNotice (FileMan::notSavedMessage (path, fileMan.getSaveFailure()));
+    return false;
 }
 
 void MainComp::fileDialog (char kind, int mode, const juce::String& name, std::function<bool (const juce::String&)> act)

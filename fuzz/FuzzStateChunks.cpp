@@ -17,6 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     processor.setStateInformation (chunk.data(), (int) chunk.size());
     processor.setCurrentProgramStateInformation (chunk.data(), (int) chunk.size());
 
+    // The same bytes as an FX file the user picked.
+    const auto file = getSettingsFolder().getChildFile ("fuzz.fxb");
+    file.replaceWithData (data, size);
+    const bool bank = processor.loadBankStateFile (file.getFullPathName());
+    const bool preset = processor.loadProgramStateFile (file.getFullPathName());
+    FuzzSupport::check (bank == (size == (size_t) HostChunk::kBankChunkSize && HostChunk::isBankChunk (juce::MemoryBlock (data, size))),
+                        "an FX bank file only of its kind");
+    FuzzSupport::check (! (bank && preset), "no file is of both kinds");
+
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     FuzzSupport::check (state.getSize() == (size_t) HostChunk::kBankChunkSize, "bank chunk keeps its size");

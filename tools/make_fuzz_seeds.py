@@ -73,6 +73,7 @@ def main():
     write('program_files', 'junk_then_program.m_p', b'\x01\x02\x03' + program_dump(0, 0, 5))
     write('program_files', 'bank_of_5.m_b', b''.join(program_dump(0, k, k) + b'\xF0\x12\xF7' for k in range(5)))
     write('program_files', 'bank_of_128.m_b', b''.join(program_dump(0, k, k) for k in range(128)))
+    write('program_files', 'library_of_3.m_l', b'Mopho  Libr >' + image(8) + image(9) + image(10) + b'< Mopho  Libr')
 
     defaults = ['3.0.0', '-1', '-1', '-1', '100', '0', '', '', '1'] + ['0'] * 41
     write('settings_files', 'settings', b'\x00' + settings_text(defaults))

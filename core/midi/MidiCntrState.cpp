@@ -12,7 +12,7 @@ using namespace ProgramImage;
 // MIDI output and NRPN, MidiCntrStateHostMidi.cpp host MIDI and thru, and
 // MidiCntrStatePorts.cpp ports, settings and files.
 
-MidiCntrState::MidiCntrState()
+MidiCntrState::MidiCntrState() : claimFiles (getSettingsFolder(), this)
 {
     initialise();
 }

@@ -8,6 +8,7 @@
 #include "core/midi/HubEvents.h"
 #include "core/midi/ListenerSlots.h"
 #include "core/midi/MIDI_PORTS_Control.h"
+#include "core/midi/ReceiveClaimFiles.h"
 #include "core/midi/ReceiveClaims.h"
 #include "core/midi/SysExAssembler.h"
 #include "core/midi/WakeSignal.h"
@@ -79,8 +80,9 @@ public:
     // Message thread. A transmission stops after the dump being handed over;
     // the answer to a request still on its way goes to its slot only.
     // While a receive runs, and until its answer on its way is no longer
-    // expected, the other instances on the same input store the program dumps
-    // arriving there in their slots only (ReceiveClaims).
+    // expected, the other instances on the same input, in this process or
+    // another, store the program dumps arriving there in their slots only
+    // (ReceiveClaims, ReceiveClaimFiles).
     void endTransfer();
     bool isTransmitting() const { return transmitter.isRunning(); }
 
@@ -455,6 +457,9 @@ private:
     // The open input's key in ReceiveClaims: written when an input opens
     // (message thread), read by the MIDI input thread.
     std::atomic<juce::uint32> inputPort { ReceiveClaims::kNoPort };
+    // Claims for the instances of other processes: the folder is fixed at
+    // construction, so the MIDI input thread reads without a lock.
+    ReceiveClaimFiles claimFiles;
     BankTransmitter transmitter; // started and stopped on the message thread
     std::atomic<bool> synthesizerFound { false }, helpPageShown { false };
     // Both positions in one word, so that a pair is never read half old.

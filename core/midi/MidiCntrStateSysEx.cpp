@@ -99,7 +99,8 @@ void MidiCntrState::handleProgramDump (const juce::uint8* data, int size)
 
     // Another instance's answer is no sound this one's musician chose.
     if (step.kind == BankTransfer::Step::notFetching
-        && ReceiveClaims::shared().isClaimedByAnother (this, inputPort, bankNumber, program, now))
+        && (ReceiveClaims::shared().isClaimedByAnother (this, inputPort, bankNumber, program, now)
+            || claimFiles.isClaimedByAnother (inputPort, bankNumber, program)))
         step.kind = BankTransfer::Step::ignore;
 
     if (step.kind != BankTransfer::Step::notFetching)
@@ -148,7 +149,10 @@ void MidiCntrState::startTransfer (int operation, int startBank)
         // Claimed before the first request leaves, so that no answer reaches
         // another instance unclaimed.
         if (ports->inputOpen)
+        {
             ReceiveClaims::shared().receiving (this, inputPort);
+            claimFiles.receiving (inputPort);
+        }
         sendDumpRequest (kRequestProgram, startBank, 0);
     }
     else if (operation == kTransmitOneBank || operation == kTransmitAllBanks)
@@ -159,7 +163,9 @@ void MidiCntrState::endTransfer()
 {
     transmitter.stop();
     const auto now = juce::Time::getMillisecondCounter();
-    ReceiveClaims::shared().ended (this, transfer.end (now), now);
+    const auto onItsWay = transfer.end (now);
+    ReceiveClaims::shared().ended (this, onItsWay, now);
+    claimFiles.ended (onItsWay);
 }
 
 void MidiCntrState::startTransmit (int operation, int startBank)

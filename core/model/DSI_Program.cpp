@@ -2,6 +2,8 @@
 
 #include "core/model/BankFolder.h"
 
+#include <algorithm>
+
 using namespace ProgramImage;
 
 DSI_Program::DSI_Program()
@@ -49,6 +51,17 @@ ByteArray DSI_Program::buildEditBufferDump (ByteArray image)
     return ProgramImage::buildEditBufferDump (toBlock (image));
 }
 
+bool DSI_Program::isProgramDump (const juce::uint8* bytes) noexcept
+{
+    // The synthesizer's own header, and data bytes only up to the end: bytes
+    // of another kind that merely start with F0 and end with F7 are no program.
+    if (bytes[0] != kSysExStart || bytes[1] != kManufacturerId || bytes[2] != kDeviceId
+        || bytes[3] != kProgramDumpCommand || bytes[kProgramDumpSize - 1] != kSysExEnd)
+        return false;
+
+    return std::all_of (bytes + 1, bytes + kProgramDumpSize - 1, [] (juce::uint8 b) { return b < 0x80; });
+}
+
 int DSI_Program::collectProgramDumps (const juce::MemoryBlock& block)
 {
     programBytes.clearQuick();
@@ -60,7 +73,7 @@ int DSI_Program::collectProgramDumps (const juce::MemoryBlock& block)
 
     while (j + kProgramDumpSize <= size)
     {
-        if (bytes[j] == kSysExStart && bytes[j + kProgramDumpSize - 1] == kSysExEnd)
+        if (isProgramDump (bytes + j))
         {
             programBytes.addArray (bytes + j, kProgramDumpSize);
             ++dumpCount;

@@ -22,8 +22,11 @@ public:
 
     static ByteArray buildEditBufferDump (ByteArray image);
 
-    // Gathers every 300-byte span that starts with F0 and ends with F7.
+    // Gathers every 300-byte span that is a program dump of the synthesizer's,
+    // skipping the bytes between them.
     int collectProgramDumps (const juce::MemoryBlock& block);
+    // Whether the 300 bytes from here are one.
+    static bool isProgramDump (const juce::uint8* bytes) noexcept;
 
     ProgramImage::Block getProgramBlock() const;
     void setProgramBlock (const juce::MemoryBlock& block);

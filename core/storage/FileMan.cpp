@@ -2,6 +2,11 @@
 
 #include "core/storage/SettingsFile.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
 struct FileDialogMode
@@ -181,8 +186,62 @@ void FileMan::browseAndLoadProgramFile (std::function<void (bool)> done)
 
 bool FileMan::saveFile (const juce::String& path, const ByteArray& bytes)
 {
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || bytes.isEmpty())
-        return false;
+    saveFailure.clear();
 
-    return writeBlockToFile (juce::MemoryBlock (bytes.begin(), (size_t) bytes.size()), juce::File (path));
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || bytes.isEmpty())
+    {
+        saveFailure = "no file was chosen";
+        return false;
+    }
+
+    const juce::File file (path);
+    if (writeBlockToFile (juce::MemoryBlock (bytes.begin(), (size_t) bytes.size()), file))
+        return true;
+
+    saveFailure = describeWriteFailure (file, (size_t) bytes.size());
+    return false;
+}
+
+juce::String FileMan::describeWriteFailure (const juce::File& file, size_t size)
+{
+    if (file.isDirectory())
+        return "it is a folder";
+
+    const auto folder = file.getParentDirectory();
+    if (const auto made = folder.createDirectory(); made.failed())
+        return made.getErrorMessage();
+
+    // The same write once more, beside the file, where the system's error
+    // is not lost inside the stream that made the first.
+    const auto probe = folder.getNonexistentChildFile (".save-check", ".tmp", false);
+    const int handle = ::open (probe.getFullPathName().toRawUTF8(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (handle < 0)
+        return std::strerror (errno);
+
+    const std::vector<char> zeros (juce::jmin (size, (size_t) 65536));
+    int error = 0;
+    for (size_t left = size; left > 0 && error == 0;)
+    {
+        const auto written = ::write (handle, zeros.data(), juce::jmin (left, zeros.size()));
+        if (written <= 0)
+            error = written < 0 ? errno : ENOSPC;
+        else
+            left -= (size_t) written;
+    }
+    if (error == 0 && ::fsync (handle) != 0)
+        error = errno;
+
+    ::close (handle);
+    probe.deleteFile();
+    return error != 0 ? juce::String (std::strerror (error)) : juce::String ("the disk did not take it");
+}
+
+juce::String FileMan::notLoadedMessage (const juce::String& path, const char* kind)
+{
+    return "Not loaded: " + juce::File (path).getFileName() + " is not " + kind + ".";
+}
+
+juce::String FileMan::notSavedMessage (const juce::String& path, const juce::String& reason)
+{
+    return "Could not save " + juce::File (path).getFileName() + ": " + reason + ".";
 }

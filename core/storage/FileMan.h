@@ -38,8 +38,24 @@ public:
     void browseAndLoadProgramFile (std::function<void (bool)> done);
 
     // The whole file becomes the bytes; an old file is replaced only once
-    // the new one is completely written. False when nothing was written.
+    // the new one is completely written. False when nothing was written, and
+    // getSaveFailure() then says why.
     bool saveFile (const juce::String& path, const ByteArray& bytes);
+    const juce::String& getSaveFailure() const noexcept { return saveFailure; }
+
+    // Why a file of this size cannot be written there, in the system's words
+    // (a full disk, no permission, a read-only disk), learnt by trying.
+    static juce::String describeWriteFailure (const juce::File& file, size_t size);
+
+    // What the user reads when a file they chose is not of the kind asked
+    // for, or could not be saved: both name the file.
+    static constexpr const char* kProgramFileKind = "a program file";
+    static constexpr const char* kProgramBankFileKind = "a program bank file";
+    static constexpr const char* kLibraryFileKind = "a program library file";
+    static constexpr const char* kFxPresetFileKind = "an FX preset file";
+    static constexpr const char* kFxBankFileKind = "an FX preset bank file";
+    static juce::String notLoadedMessage (const juce::String& path, const char* kind);
+    static juce::String notSavedMessage (const juce::String& path, const juce::String& reason);
 
     // The program made by the last load (the collected dumps after a bank load).
     DSI_Program& getCurrentProgram() noexcept { return *currentProgram; }
@@ -48,7 +64,7 @@ public:
 
 private:
     ByteArray readBuffer;
-    juce::String chosenPath, title;
+    juce::String chosenPath, title, saveFailure;
     juce::StringArray patterns;
     std::unique_ptr<DSI_Program> currentProgram;
     std::unique_ptr<juce::FileChooser> chooser;

@@ -45,11 +45,14 @@ void KwsLabel::paint (juce::Graphics& g)
         g.drawRect (area, 1);
     }
 
-    const auto font = typefaceName.isEmpty() ? juce::Font (fontHeight, fontStyleFlags)
-                                             : juce::Font (typefaceName, fontHeight, fontStyleFlags);
-    g.setFont (font);
+    g.setFont (getFont());
     g.setColour (textColour);
-    g.drawText (text, area, juce::Justification (justification), false);
+    g.drawText (text, area, juce::Justification (justification), ellipsised);
+}
+
+juce::Font KwsLabel::getFont() const
+{
+    return typefaceName.isEmpty() ? juce::Font (fontHeight, fontStyleFlags) : juce::Font (typefaceName, fontHeight, fontStyleFlags);
 }
 
 void KwsLabel::mouseDown (const juce::MouseEvent& e)

@@ -22,6 +22,9 @@ public:
     void setLabelText (const juce::String& text);
     void setTextColour (juce::Colour colour);
     const juce::String& getLabelText() const noexcept { return text; }
+    // A text wider than the label ends in "..." instead of being cut off.
+    void setEllipsised (bool on) noexcept { ellipsised = on; }
+    juce::Font getFont() const;
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -33,6 +36,7 @@ private:
     juce::String typefaceName, text;
     int justification = juce::Justification::centredLeft;
     int fontStyleFlags = juce::Font::plain;
+    bool ellipsised = false;
     juce::Colour background, outline;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwsLabel)

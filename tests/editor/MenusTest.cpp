@@ -1,7 +1,10 @@
 #include "EditorRig.h"
+#include "support/FileLimit.h"
 #include "support/ProgramDumps.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace ProgramImage;
 
@@ -208,6 +211,61 @@ TEST_F (Menus, SaveProgramWritesAnEditBufferDumpThatLoadsBack)
 
     EXPECT_FALSE (main->loadProgramFile (file ("missing.m_p").getFullPathName(), false, 0, 0));
     EXPECT_FALSE (main->saveProgramFile (path, true, 3, 0));
+}
+
+// A save that cannot be written, or a file of another kind, is said in the
+// bar with the file's name; the sound and the banks stay as they were.
+TEST_F (Menus, AFileThatCannotBeSavedOrIsOfAnotherKindIsNamedInTheBar)
+{
+    const auto foreign = file ("other.fxb"); // another plug-in's preset bank
+    juce::MemoryBlock bytes (40000);
+    juce::Random (3).fillBitsRandomly (bytes.getData(), bytes.getSize());
+    foreign.replaceWithData (bytes.getData(), bytes.getSize());
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool (MainComp&, const juce::String&)> command;
+        const char* name;
+        const char* notice; // empty: none
+        bool diskFull;
+    };
+
+    const Case cases[] = {
+        { "FILE > Save ...", [] (MainComp& m, const juce::String& p) { return m.saveProgramFile (p, false, 0, 0); },
+          "edit.m_p", "Could not save edit.m_p: File too large.", true },
+        { "a bank slot's Save ...", [] (MainComp& m, const juce::String& p) { return m.saveProgramFile (p, true, 1, 4); },
+          "slot.syx", "Could not save slot.syx: File too large.", true },
+        { "Save Program Bank A", [] (MainComp& m, const juce::String& p) { return m.saveBankFile (p, 0); },
+          "bank.m_b", "Could not save bank.m_b: File too large.", true },
+        { "Load Program Bank To Bank A", [] (MainComp& m, const juce::String& p) { return m.loadBankFile (p, 0); },
+          "other.fxb", "Not loaded: other.fxb is not a program bank file.", false },
+        { "Load Single Program", [] (MainComp& m, const juce::String& p) { return m.loadProgramFile (p, false, 0, 0); },
+          "other.fxb", "Not loaded: other.fxb is not a program file.", false },
+        { "a save that is written", [] (MainComp& m, const juce::String& p) { return m.saveProgramFile (p, false, 0, 0); },
+          "fine.m_p", "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto edit = hub().getEditBufferImage();
+        const auto bankA = hub().copyBank (0)->buildProgramDumps (0);
+        main->getAppBar().showNotice ({});
+        bool done = false;
+        {
+            std::optional<ScopedFileSizeLimit> fullDisk;
+            if (c.diskFull)
+                fullDisk.emplace (100);
+            done = c.command (*main, file (c.name).getFullPathName());
+        }
+
+        EXPECT_EQ (done, juce::String (c.notice).isEmpty()) << c.what;
+        EXPECT_EQ (main->getAppBar().getNotice(), juce::String (c.notice)) << c.what;
+        EXPECT_EQ (hub().getEditBufferImage(), edit) << c.what;
+        EXPECT_EQ (hub().copyBank (0)->buildProgramDumps (0), bankA) << c.what;
+        if (c.diskFull)
+            EXPECT_FALSE (file (c.name).exists()) << c.what << ": nothing half written";
+    }
 }
 
 TEST_F (Menus, SendPutsTheEditBufferIntoTheSynthesizer)

@@ -414,7 +414,8 @@ struct WalkThrough : testing::Test, KeyboardRig
 
         // SAVE opens the system's file dialog, which no hand here can work: the
         // walk goes on from the path the dialog would answer.
-        library.saveLibraryFinished (LibClass::AfterSave::nothing, library.getList().writeLibraryFile (fileNamed ("Walk.m_l")));
+        library.saveLibraryFinished (LibClass::AfterSave::nothing, library.getList().writeLibraryFile (fileNamed ("Walk.m_l")),
+                                     fileNamed ("Walk.m_l"));
 
         // PRESET BANK: bank B becomes the presets.
         click (content.getTab (0));

@@ -1,7 +1,8 @@
 // Renders the editor into PNG files. For reviews of the interface: each view
 // at 1148 x 700 and 975 x 595, with the simulated synthesizer on-line and
 // off-line. Views: the program view, the transfer overlay (and a transmission
-// stopped), a DAW's SysEx refused, the keyboard drawer
+// stopped), a DAW's SysEx refused, a save that failed and a file of another
+// kind refused, the keyboard drawer
 // pulled open, the MIDI setup page, the bank page listing a bank and a
 // category, the write page (and after a write with the MIDI output closed),
 // the pop-up section editor on two sections, and the sequencer view's
@@ -15,6 +16,8 @@
 #include "core/VellixAudioProcessor.h"
 #include "core/storage/SettingsFile.h"
 #include "editor/MainComp.h"
+#include "core/storage/FileMan.h"
+#include "support/FileLimit.h"
 #include "support/ProgramDumps.h"
 #include "support/SimulatedMopho.h"
 #include "support/SynthRig.h"
@@ -100,11 +103,34 @@ int renderLibraryWindow (MainComp& main, const juce::File& output)
     failures += writeSnapshot (content, output.getChildFile ("library-window-question.png")) ? 0 : 1;
     page->textMsgCancelled (LibClass::dialogIdOf (LibClass::Question::rename), LibClass::kindOf (LibClass::Question::rename));
 
+    // What the page says of a file of another kind, and of a save that the
+    // disk did not take.
+    const auto notice = [&] (const char* view) {
+        failures += writeSnapshot (content, output.getChildFile (view)) ? 0 : 1;
+        page->textMsgDeclined (LibClass::dialogIdOf (LibClass::Question::notice), LibClass::kindOf (LibClass::Question::notice));
+    };
+    const auto folder = getSettingsFolder();
+    page->importFinished (folder.getChildFile ("Another Plug-in's Presets.m_l").getFullPathName(),
+                          LibraryModel::ImportResult::notOfItsKind, FileMan::kLibraryFileKind);
+    notice ("library-window-not-a-library.png");
+    {
+        const auto file = folder.getChildFile ("My Favourite Pads and Leads.m_l");
+        ScopedFileSizeLimit fullDisk (100);
+        page->saveLibraryFinished (LibClass::AfterSave::nothing, page->getList().writeLibraryFile (file), file);
+    }
+    notice ("library-window-save-failed.png");
+
     content.getTab (0).triggerClick();
     failures += writeSnapshot (content, output.getChildFile ("library-window-preset-bank.png")) ? 0 : 1;
 
     if (auto* presets = content.getPresetBankPage())
     {
+        const auto foreign = folder.getChildFile ("Another Plug-in's Presets.fxb");
+        foreign.replaceWithText (juce::String::repeatedString ("CcnK", 10000));
+        presets->loadFxBank (foreign.getFullPathName());
+        failures += writeSnapshot (content, output.getChildFile ("library-window-preset-refused.png")) ? 0 : 1;
+        presets->textMsgDeclined (Plugin_Bank::kNoticeDialogId, 0);
+
         presets->showSetCurrent();
         failures += writeSnapshot (content, output.getChildFile ("library-window-set-current.png")) ? 0 : 1;
         presets->setCurrentCancelled();
@@ -278,6 +304,22 @@ int renderShots (const juce::File& output)
                     drainUntil (*main, [&] { return main->getAppBar().getNotice().isNotEmpty(); });
                     shoot ("sysex-refused");
                 }
+
+                // A save the disk did not take, and a file of another kind,
+                // named in the bar.
+                {
+                    const auto file = getSettingsFolder().getChildFile ("Brass Section Lead 2.m_p");
+                    ScopedFileSizeLimit fullDisk (100);
+                    main->saveProgramFile (file.getFullPathName(), false, 0, 0);
+                }
+                shoot ("save-failed");
+                {
+                    const auto foreign = getSettingsFolder().getChildFile ("Another Plug-in's Presets.fxb");
+                    foreign.replaceWithText (juce::String::repeatedString ("CcnK", 10000));
+                    main->loadBankFile (foreign.getFullPathName(), 0);
+                }
+                shoot ("file-refused");
+                main->getAppBar().showNotice ({});
 
                 if (main != nullptr)
                 {

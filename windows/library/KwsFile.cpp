@@ -155,37 +155,41 @@ FileMan& KwsFile::freshFileMan()
     return *fileMan;
 }
 
-void KwsFile::loadLibraryFileForImport (std::function<void (bool)> done)
+void KwsFile::loadLibraryFileForImport (ImportDone done)
 {
     model.clearImport();
     auto& files = freshFileMan();
     files.browseForFile ('b', kLibraryFileDialog, {}, [this, &files, done] (bool confirmed) {
-        if (confirmed)
-            model.importLibraryFile (juce::File (files.getChosenPath()));
+        if (! confirmed)
+            return;
+        const auto result = model.importLibraryFile (juce::File (files.getChosenPath()));
         if (done)
-            done (confirmed);
+            done (files.getChosenPath(), result);
     });
 }
 
-void KwsFile::importProgramBankFile (std::function<void (bool)> done)
+void KwsFile::importProgramBankFile (ImportDone done)
 {
     model.clearImport();
     auto& files = freshFileMan();
     files.browseForFile ('b', kBankFileDialog, {}, [this, &files, done] (bool confirmed) {
-        const bool imported = confirmed && model.importProgramBankFile (files.getChosenPath());
+        if (! confirmed)
+            return;
+        const auto result = model.importProgramBankFile (files.getChosenPath());
         if (done)
-            done (imported);
+            done (files.getChosenPath(), result);
     });
 }
 
-void KwsFile::saveLibraryAs (std::function<void (LibraryFile::WriteResult)> done)
+void KwsFile::saveLibraryAs (std::function<void (const juce::File&, LibraryFile::WriteResult)> done)
 {
     auto& files = freshFileMan();
     files.browseForFile ('c', kSaveLibraryDialog, kSaveAsDefaultName, [this, &files, done] (bool confirmed) {
         if (! confirmed)
             return;
-        const auto result = writeLibraryFile (juce::File (files.getChosenPath()));
+        const juce::File file (files.getChosenPath());
+        const auto result = writeLibraryFile (file);
         if (done)
-            done (result);
+            done (file, result);
     });
 }

@@ -72,11 +72,12 @@ public:
     LibraryFile::WriteResult writeLibraryFile (const juce::File& file) const { return model.writeLibraryFile (file); }
 
     // Open and save dialogs; each answers through its callback once the user
-    // has chosen. The import ones get false when the dialog was cancelled;
-    // saving calls back only when a file was chosen.
-    void loadLibraryFileForImport (std::function<void (bool)> done);
-    void importProgramBankFile (std::function<void (bool)> done);
-    void saveLibraryAs (std::function<void (LibraryFile::WriteResult)> done);
+    // has chosen a file, with the file and what became of it. A cancelled
+    // dialog calls back not at all.
+    using ImportDone = std::function<void (const juce::String& path, LibraryModel::ImportResult)>;
+    void loadLibraryFileForImport (ImportDone done);
+    void importProgramBankFile (ImportDone done);
+    void saveLibraryAs (std::function<void (const juce::File&, LibraryFile::WriteResult)> done);
 
 protected:
     juce::String getRowName (int row) const override;

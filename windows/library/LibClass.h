@@ -63,7 +63,7 @@ public:
         remove,          // 1024 / 0
         rename,          // 1280 / 0
         add,             // 1536 / 0
-        alreadyThere     // 0 / 0
+        notice           // 0 / 0: a message and OK
     };
 
     // What follows a Save as that was asked before replacing or clearing.
@@ -103,6 +103,9 @@ public:
     // After an import source has filled the import buffer: an empty library
     // takes it at once, otherwise the user is asked.
     void importReady();
+    // After a file the user chose was read into the import buffer: a file of
+    // another kind, or one with no program in it, is said so instead.
+    void importFinished (const juce::String& path, LibraryModel::ImportResult result, const char* kind);
     void importFromPresetBank();
 
     void renameSelected();
@@ -111,9 +114,10 @@ public:
     void addCurrentNamed (const juce::String& name, int category);
     void applyRename();
 
-    // Save as; replacing or clearing follows only a save that was written.
+    // Save as; replacing or clearing follows only a save that was written,
+    // and one that failed says why, the library kept as it is.
     void saveLibraryAs (AfterSave then);
-    void saveLibraryFinished (AfterSave then, LibraryFile::WriteResult result);
+    void saveLibraryFinished (AfterSave then, LibraryFile::WriteResult result, const juce::File& file);
 
     // Index 26 lists every category; the others list one.
     void categorySelected (int index) override;

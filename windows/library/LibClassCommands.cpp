@@ -1,6 +1,7 @@
 #include "windows/library/LibClass.h"
 
 #include "core/VellixAudioProcessor.h"
+#include "core/storage/FileMan.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ constexpr QuestionRow questionRows[] = {
     { LibClass::Question::remove, 1024, 0, "", "OK", "", "CANCEL" },
     { LibClass::Question::rename, 1280, 0, "", "OK", "", "CANCEL" },
     { LibClass::Question::add, 1536, 0, "Program name:", "OK", "", "CANCEL" },
-    { LibClass::Question::alreadyThere, 0, 0, "", "", "OK", "" },
+    { LibClass::Question::notice, 0, 0, "", "", "OK", "" },
 };
 
 const QuestionRow& rowOf (LibClass::Question q)
@@ -115,18 +116,17 @@ void LibClass::showLoadMenu()
 void LibClass::handleLoadMenu (int itemId)
 {
     juce::Component::SafePointer<LibClass> safeThis (this);
-    auto whenImported = [safeThis] (bool imported) {
-        if (safeThis == nullptr)
-            return;
-        if (imported)
-            safeThis->importReady();
-        safeThis->updateButtons();
+    const auto whenImported = [safeThis] (const char* kind) {
+        return [safeThis, kind] (const juce::String& path, LibraryModel::ImportResult result) {
+            if (safeThis != nullptr)
+                safeThis->importFinished (path, result, kind);
+        };
     };
 
     if (itemId == kLoadLibraryFile)
-        list->loadLibraryFileForImport (whenImported);
+        list->loadLibraryFileForImport (whenImported (FileMan::kLibraryFileKind));
     else if (itemId == kLoadProgramBankFile)
-        list->importProgramBankFile (whenImported);
+        list->importProgramBankFile (whenImported (FileMan::kProgramBankFileKind));
     else if (itemId == kLoadPresetBank)
         importFromPresetBank();
     else if (auto* bank = processor.getHub().getBank (itemId - kLoadBankA))
@@ -156,6 +156,17 @@ void LibClass::importFromPresetBank()
     importFromBankCopy (processor.getHostBank());
 }
 
+void LibClass::importFinished (const juce::String& path, LibraryModel::ImportResult result, const char* kind)
+{
+    if (result == LibraryModel::ImportResult::programs)
+        importReady();
+    else if (result == LibraryModel::ImportResult::noPrograms)
+        ask (Question::notice, juce::File (path).getFileName() + " holds no program to append.");
+    else
+        ask (Question::notice, FileMan::notLoadedMessage (path, kind));
+    updateButtons();
+}
+
 void LibClass::importReady()
 {
     if (list->getModel().getLibrary().isEmpty())
@@ -170,15 +181,22 @@ void LibClass::saveLibraryAs (AfterSave then)
 {
     juce::Component::SafePointer<LibClass> safeThis (this);
     // A cancelled dialog calls back not at all, so nothing follows it.
-    list->saveLibraryAs ([safeThis, then] (LibraryFile::WriteResult result) {
+    list->saveLibraryAs ([safeThis, then] (const juce::File& file, LibraryFile::WriteResult result) {
         if (safeThis != nullptr)
-            safeThis->saveLibraryFinished (then, result);
+            safeThis->saveLibraryFinished (then, result, file);
     });
 }
 
-void LibClass::saveLibraryFinished (AfterSave then, LibraryFile::WriteResult result)
+void LibClass::saveLibraryFinished (AfterSave then, LibraryFile::WriteResult result, const juce::File& file)
 {
     updateButtons();
+
+    if (result == LibraryFile::WriteResult::failed)
+    {
+        const auto size = (size_t) (LibraryFile::kHeaderSize + LibraryFile::kTrailerSize)
+                          + (size_t) list->getModel().getLibrary().getNumPrograms() * LibraryFile::kRecordSize;
+        ask (Question::notice, FileMan::notSavedMessage (file.getFullPathName(), FileMan::describeWriteFailure (file, size)));
+    }
 
     // Replacing or clearing a library that did not reach its file would lose it.
     if (result != LibraryFile::WriteResult::written)
@@ -214,7 +232,7 @@ void LibClass::textMsgAccepted (int dialogId, int kind)
         case Question::remove: list->deleteSelected(); break;
         case Question::rename: applyRename(); break;
         case Question::add:
-        case Question::alreadyThere: break;
+        case Question::notice: break;
     }
     updateButtons();
 }
@@ -283,7 +301,7 @@ void LibClass::addCurrentProgram()
     const auto image = processor.getHub().getEditBufferImage();
     if (list->getModel().getLibrary().findProgram (image.data()))
     {
-        ask (Question::alreadyThere, currentProgramName() + " Program already exists in the library.");
+        ask (Question::notice, currentProgramName() + " Program already exists in the library.");
         return;
     }
 

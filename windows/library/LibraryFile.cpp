@@ -45,6 +45,17 @@ int countRecords (juce::int64 size, juce::int64 start) noexcept
     return records > 0 ? (int) juce::jmin (records, (juce::int64) std::numeric_limits<int>::max()) : 0;
 }
 
+bool isLibraryImage (const juce::MemoryBlock& bytes) noexcept
+{
+    const auto size = bytes.getSize();
+    if (size < (size_t) (kHeaderSize + kTrailerSize) || (size - kHeaderSize - kTrailerSize) % kRecordSize != 0)
+        return false;
+
+    const auto* data = static_cast<const char*> (bytes.getData());
+    return memcmp (data, kHeaderText, (size_t) kHeaderSize) == 0
+           && memcmp (data + size - kTrailerSize, kTrailerText, (size_t) kTrailerSize) == 0;
+}
+
 WriteResult write (const ProgramBlock& programs, const juce::File& file)
 {
     if (programs.isEmpty())

@@ -33,6 +33,10 @@ enum class WriteResult
 // Writes beside the target and swaps the new file in only once it is complete.
 WriteResult write (const ProgramBlock& programs, const juce::File& file);
 
+// Whether the bytes are a library file as written: the header, whole records
+// and the trailer, nothing else. A file the user picks is read only then.
+bool isLibraryImage (const juce::MemoryBlock& bytes) noexcept;
+
 // The records of a library file, or nothing for a missing, unreadable or too
 // short file.
 ProgramBlock read (const juce::File& file);

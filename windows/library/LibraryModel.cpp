@@ -64,22 +64,26 @@ void LibraryModel::importFromBank (const Bank_Program& bank, int count)
     parseLibraryData (programs, 0);
 }
 
-void LibraryModel::importLibraryFile (const juce::File& file)
+LibraryModel::ImportResult LibraryModel::importLibraryFile (const juce::File& file)
 {
     importBuffer.clear();
 
-    if (file.existsAsFile())
-        parseLibraryData (readFileToBlock (file), LibraryFile::kRecordsOffset);
+    const auto bytes = file.existsAsFile() ? readFileToBlock (file) : juce::MemoryBlock();
+    if (! LibraryFile::isLibraryImage (bytes))
+        return ImportResult::notOfItsKind;
+
+    parseLibraryData (bytes, LibraryFile::kRecordsOffset);
+    return importBuffer.isEmpty() ? ImportResult::noPrograms : ImportResult::programs;
 }
 
-bool LibraryModel::importProgramBankFile (const juce::String& path)
+LibraryModel::ImportResult LibraryModel::importProgramBankFile (const juce::String& path)
 {
     Bank_Program bank ({});
     FileMan files;
     importBuffer.clear();
 
     if (! files.loadProgramDumpFile (path))
-        return false;
+        return ImportResult::notOfItsKind;
 
     const auto& dumps = files.getCurrentProgram().getProgramBytes();
     bank.loadProgramDumps (juce::MemoryBlock (dumps.begin(), (size_t) dumps.size()));
@@ -87,7 +91,7 @@ bool LibraryModel::importProgramBankFile (const juce::String& path)
     // The bank stores the first 128 dumps; positions past them would only
     // add one empty program.
     importFromBank (bank, juce::jmin (files.getCurrentProgram().getDumpCount(), Bank_Program::kNumPrograms));
-    return true;
+    return ImportResult::programs;
 }
 
 bool LibraryModel::applyImport (bool append)

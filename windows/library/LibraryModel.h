@@ -29,13 +29,21 @@ public:
     // The first `count` programs of a bank (at most the 128 it holds).
     void importFromBank (const Bank_Program& bank, int count);
 
+    // What an import from a file the user chose found in it.
+    enum class ImportResult
+    {
+        programs,
+        noPrograms,   // a file of its kind, with nothing to append
+        notOfItsKind  // the import buffer stays empty
+    };
+
     // Empties the import buffer, then fills it from a library file when the
     // path names one.
-    void importLibraryFile (const juce::File& file);
+    ImportResult importLibraryFile (const juce::File& file);
 
     // Empties the import buffer, then fills it from the program dumps of a
-    // bank file, the first 128 of them. False when the file holds none.
-    bool importProgramBankFile (const juce::String& path);
+    // bank file, the first 128 of them; a file without one is no bank file.
+    ImportResult importProgramBankFile (const juce::String& path);
 
     // Appends the import buffer to the library, or replaces the library with
     // it; an empty buffer changes nothing. The buffer keeps its programs.

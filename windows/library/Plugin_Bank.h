@@ -54,6 +54,7 @@ public:
 
     static constexpr int kCloseRequest = 1113;
     static constexpr int kRenameDialogId = 1203;
+    static constexpr int kNoticeDialogId = 0; // a message with OK only
     static constexpr int kListRows = 15;
 
     explicit Plugin_Bank (VellixAudioProcessor& processor);
@@ -76,10 +77,13 @@ public:
 
     // What the file dialogs do with the chosen path. Saves replace an old
     // file only once the new one is whole; false when nothing was written.
+    // A file of another kind is refused, the presets kept, and the page
+    // says so over itself, as it says why a save failed.
     bool saveFxPreset (const juce::String& path);
     bool saveFxBank (const juce::String& path);
     void loadFxPreset (const juce::String& path);
     void loadFxBank (const juce::String& path);
+    void loadProgramBankFile (const juce::String& path);
     void importHardwareBank (int bank);
 
     void renameSelected();
@@ -107,7 +111,9 @@ private:
     juce::String currentPresetName() const;
     void showMenu (const juce::PopupMenu& menu, int buttonIndex, void (Plugin_Bank::*handler) (int));
     void browse (char kind, int mode, const juce::String& defaultName, std::function<void (const juce::String&)> chosen);
-    void reportSave (bool written, const juce::String& path);
+    void reportSave (bool written, const juce::String& path, int size);
+    TextInputCont& showQuestion();
+    void tell (const juce::String& message);
     void closeQuestion();
 
     VellixAudioProcessor& processor;

@@ -6,7 +6,7 @@
 namespace
 {
 constexpr int kNumHardwareBanks = 3;
-constexpr int kLoadFxPresetDialog = 11, kLoadFxBankDialog = 10;
+constexpr int kLoadFxPresetDialog = 11, kLoadFxBankDialog = 10, kLoadProgramBankDialog = 3;
 constexpr int kSaveFxPresetDialog = 111, kSaveFxBankDialog = 110;
 const char* const kBankFileDefaultName = "Mopho Preset Bank";
 const juce::Rectangle<int> parkedBounds { -100, -100, 50, 50 };
@@ -91,20 +91,20 @@ void Plugin_Bank::handleSaveMenu (int itemId)
     juce::Component::SafePointer<Plugin_Bank> safeThis (this);
     if (itemId == kSavePresetFile)
         browse ('c', kSaveFxPresetDialog, currentPresetName(), [safeThis] (const juce::String& path) {
-            safeThis->reportSave (safeThis->saveFxPreset (path), path);
+            safeThis->reportSave (safeThis->saveFxPreset (path), path, HostChunk::kProgramChunkSize);
         });
     else if (itemId == kSaveBankFile)
         browse ('c', kSaveFxBankDialog, kBankFileDefaultName, [safeThis] (const juce::String& path) {
-            safeThis->reportSave (safeThis->saveFxBank (path), path);
+            safeThis->reportSave (safeThis->saveFxBank (path), path, HostChunk::kBankChunkSize);
         });
     updateButtons();
 }
 
-void Plugin_Bank::reportSave (bool written, const juce::String& path)
+void Plugin_Bank::reportSave (bool written, const juce::String& path, int size)
 {
     // A file that could not be written must not pass for saved.
-    statusLabel.setText (written ? juce::String() : "Could not save " + juce::File (path).getFileName(),
-                         juce::dontSendNotification);
+    if (! written)
+        tell (FileMan::notSavedMessage (path, FileMan::describeWriteFailure (juce::File (path), (size_t) size)));
     updateButtons();
 }
 
@@ -120,14 +120,24 @@ bool Plugin_Bank::saveFxBank (const juce::String& path)
 
 void Plugin_Bank::loadFxPreset (const juce::String& path)
 {
-    processor.loadProgramStateFile (path);
+    if (! processor.loadProgramStateFile (path))
+        tell (FileMan::notLoadedMessage (path, FileMan::kFxPresetFileKind));
     list->repaint();
 }
 
 void Plugin_Bank::loadFxBank (const juce::String& path)
 {
-    processor.loadBankStateFile (path);
+    if (! processor.loadBankStateFile (path))
+        tell (FileMan::notLoadedMessage (path, FileMan::kFxBankFileKind));
     list->repaint();
+}
+
+void Plugin_Bank::loadProgramBankFile (const juce::String& path)
+{
+    if (! list->loadProgramBankFileAt (path))
+        tell (FileMan::notLoadedMessage (path, FileMan::kProgramBankFileKind));
+    list->repaint();
+    updateButtons();
 }
 
 void Plugin_Bank::importHardwareBank (int bank)
@@ -144,10 +154,7 @@ void Plugin_Bank::handleLoadMenu (int itemId)
     else if (itemId == kLoadBankFile)
         browse ('b', kLoadFxBankDialog, {}, [safeThis] (const juce::String& path) { safeThis->loadFxBank (path); });
     else if (itemId == kLoadProgramBankFile)
-        list->loadProgramBankFile ([safeThis] (bool) {
-            if (safeThis != nullptr)
-                safeThis->updateButtons();
-        });
+        browse ('b', kLoadProgramBankDialog, {}, [safeThis] (const juce::String& path) { safeThis->loadProgramBankFile (path); });
     else if (juce::isPositiveAndBelow (itemId - kLoadHardwareBankA, kNumHardwareBanks))
         importHardwareBank (itemId - kLoadHardwareBankA);
 
@@ -170,6 +177,12 @@ void Plugin_Bank::renameSelected()
         category = juce::jmax (0, processor.getHostBank().getCategory (preset));
     }
 
+    showQuestion().getTextField().setVisible (true);
+    question->setup ("Rename " + name.trimEnd() + ":", name, "CANCEL", "OK", "", category, kRenameDialogId, preset);
+}
+
+TextInputCont& Plugin_Bank::showQuestion()
+{
     if (question == nullptr)
     {
         question = std::make_unique<TextInputCont>();
@@ -177,11 +190,17 @@ void Plugin_Bank::renameSelected()
         question->addListener (this);
     }
 
-    question->getTextField().setVisible (true);
     question->setBounds (getLocalBounds());
     question->setVisible (true);
     question->toFront (false);
-    question->setup ("Rename " + name.trimEnd() + ":", name, "CANCEL", "OK", "", category, kRenameDialogId, preset);
+    return *question;
+}
+
+void Plugin_Bank::tell (const juce::String& message)
+{
+    // OK is the overlay's decline button, which only dismisses it.
+    showQuestion().getTextField().setVisible (false);
+    question->setup (message, {}, "", "", "OK", -1, kNoticeDialogId, 0);
 }
 
 void Plugin_Bank::closeQuestion()

@@ -3,11 +3,6 @@
 #include "core/VellixAudioProcessor.h"
 #include "core/storage/FileMan.h"
 
-namespace
-{
-constexpr int kProgramBankFileDialog = 3;
-} // namespace
-
 Plugin_File::Plugin_File (VellixAudioProcessor& p) : processor (p)
 {
 }
@@ -115,18 +110,4 @@ bool Plugin_File::loadProgramBankFileAt (const juce::String& path)
     bank.loadProgramDumps (juce::MemoryBlock (dumps.begin(), (size_t) dumps.size()));
     storeProgramsIntoPresets (bank, files.getCurrentProgram().getDumpCount());
     return true;
-}
-
-void Plugin_File::loadProgramBankFile (std::function<void (bool)> done)
-{
-    fileMan = std::make_unique<FileMan>();
-    auto& files = *fileMan;
-    juce::Component::SafePointer<Plugin_File> safeThis (this);
-    files.browseForFile ('b', kProgramBankFileDialog, {}, [safeThis, &files, done] (bool confirmed) {
-        if (safeThis == nullptr || ! confirmed)
-            return;
-        const bool loaded = safeThis->loadProgramBankFileAt (files.getChosenPath());
-        if (done)
-            done (loaded);
-    });
 }

@@ -7,7 +7,6 @@
 
 class VellixAudioProcessor;
 class Bank_Program;
-class FileMan;
 
 // Codes of PlugFileListener::presetListChanged.
 enum PlugFileEventCode : int
@@ -51,10 +50,8 @@ public:
     // preset nor the edit buffer changes.
     void storeProgramsIntoPresets (const Bank_Program& bank, int count);
 
-    // The open dialog for a program bank file; `done` hears whether presets
-    // were filled, not at all when the dialog was cancelled.
-    void loadProgramBankFile (std::function<void (bool)> done);
-    // The part after the dialog: false for a file without a program dump.
+    // A program bank file into the presets: false for a file without a
+    // program dump, which changes nothing.
     bool loadProgramBankFileAt (const juce::String& path);
 
 protected:
@@ -74,7 +71,6 @@ private:
     juce::Array<int> columnWidths, rowValues;
     int columnCount = 0;
     int selectedPreset = -1;
-    std::unique_ptr<FileMan> fileMan; // lives while its dialog is open
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Plugin_File)
 };

@@ -1,4 +1,5 @@
 #include "core/VellixAudioProcessor.h"
+#include "support/FileLimit.h"
 #include "support/LibraryPrograms.h"
 #include "support/SynthRig.h"
 #include "windows/library/LibClass.h"
@@ -117,7 +118,7 @@ Q askAlreadyThere (LibraryPage& p)
     askAdd (p);
     p.answer (Q::add, Answer::accept);
     p.page->addCurrentProgram();
-    return Q::alreadyThere;
+    return Q::notice;
 }
 } // namespace
 
@@ -263,8 +264,28 @@ TEST_F (LibraryPage, AReplaceOrClearFollowsOnlyASaveThatWasWritten)
     {
         fill (2);
         importThree();
-        page->saveLibraryFinished (c.then, c.result);
+        page->saveLibraryFinished (c.then, c.result, getSettingsFolder().getChildFile ("mine.m_l"));
         EXPECT_EQ (library().getNumPrograms(), c.programsAfter);
+    }
+}
+
+TEST_F (LibraryPage, ASaveAsThatCannotBeWrittenSaysWhyAndKeepsTheLibrary)
+{
+    const auto file = getSettingsFolder().getChildFile ("mine.m_l");
+
+    for (const auto then : { LibClass::AfterSave::nothing, LibClass::AfterSave::clearLibrary })
+    {
+        fill (2);
+        {
+            ScopedFileSizeLimit fullDisk (100);
+            page->saveLibraryFinished (then, page->getList().writeLibraryFile (file), file);
+        }
+
+        ASSERT_NE (page->getQuestion(), nullptr);
+        EXPECT_TRUE (page->getQuestion()->isVisible());
+        EXPECT_EQ (page->getQuestion()->getMessage(), "Could not save mine.m_l: File too large.");
+        EXPECT_EQ (library().getNumPrograms(), 2);
+        EXPECT_FALSE (file.exists());
     }
 }
 

@@ -174,7 +174,7 @@ TEST (LibraryModel, BankFileImportsItsFirst128Dumps)
         model.parseLibraryData (libraryOf ({ libraryProgram (77) }).getData(), 0);
         const auto path = bankFileOfDumps (c.dumps, "bank.m_b");
 
-        EXPECT_EQ (model.importProgramBankFile (path), c.dumps > 0);
+        EXPECT_EQ (model.importProgramBankFile (path) == LibraryModel::ImportResult::programs, c.dumps > 0);
         const auto& imported = model.getImportBuffer();
         ASSERT_EQ (imported.getNumPrograms(), c.imported) << c.dumps << " dumps";
 
