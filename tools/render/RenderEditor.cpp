@@ -319,6 +319,11 @@ int renderShots (const juce::File& output)
                     main->loadBankFile (foreign.getFullPathName(), 0);
                 }
                 shoot ("file-refused");
+
+                // The interface unplugged: the bar names the port until it
+                // is back.
+                main->getAppBar().showNotice ("MIDI port missing: USB MIDI Interface MIDI 1", 0);
+                shoot ("port-missing");
                 main->getAppBar().showNotice ({});
 
                 if (main != nullptr)
