@@ -79,6 +79,10 @@ void MainComp::handleUiEvent (juce::int64 code)
             showRefusedHostSysEx();
             break;
 
+        case kUiBankSaveFailed:
+            appBar->showNotice ("Banks not saved, trying again: " + hub.takeBankSaveFailure());
+            break;
+
         case kUiBankContentsChanged:
             followBankContents();
             break;

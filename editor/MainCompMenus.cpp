@@ -202,6 +202,7 @@ void MainComp::handleProgramSelectMenu (int itemId)
     else
         return;
 
+    hub.takeInBankDataFile();
     hub.selectProgram (bank, program, true, true);
 }
 

@@ -44,6 +44,7 @@ enum UiEventType : int
     kUiBankContentsChanged = 39,
     kUiKeyCommand = 40,
     kUiHostSysExRefused = 41,     // 0, 0, 0: see MidiCntrState::takeRefusedHostSysEx
+    kUiBankSaveFailed = 42,       // 0, 0, 0: see MidiCntrState::takeBankSaveFailure
     kUiPitchBend = 153
 };
 

@@ -36,9 +36,9 @@ void MidiCntrState::initialise()
     bankB = std::make_unique<Bank_Program> ("Program Bank B");
     bankC = std::make_unique<Bank_Program> ("Program Bank C");
 
-    fillHardwareBanks();
-
     bankList = { bankA.get(), bankB.get(), bankC.get() };
+    fillHardwareBanks();
+    joinInstancesHere();
     bankDataSaver.start();
 
     openPortsFromSettings();
@@ -63,6 +63,7 @@ MidiCntrState::~MidiCntrState()
     if (settingsList != savedSettings || savedSettings != fileSettings)
         loadOrSaveSettings (kSaveSettings);
     saveBankDataFile();
+    leaveInstancesHere();
 }
 
 //==============================================================================

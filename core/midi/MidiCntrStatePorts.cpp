@@ -3,6 +3,9 @@
 #include "core/storage/BankDataFile.h"
 #include "core/storage/PortSettingsFile.h"
 #include "core/storage/SettingsFile.h"
+#include "core/storage/SharedStore.h"
+
+#include <algorithm>
 
 #include <mutex>
 
@@ -58,6 +61,7 @@ void MidiCntrState::setDefaultSettings()
 
 void MidiCntrState::loadOrSaveSettings (int mode)
 {
+    const SharedStore::Lock shared;
     const auto file = getGlobalSettingsFile();
 
     if (mode == kSaveSettings)
@@ -118,18 +122,47 @@ void MidiCntrState::loadOrSaveSettings (int mode)
         settingsList.add ("0");
 }
 
+namespace
+{
+// The instances of this process, so that one about to use its banks can have
+// the others save what they changed first.
+struct InstancesHere
+{
+    std::mutex lock;
+    std::vector<MidiCntrState*> list;
+};
+
+InstancesHere& instancesHere()
+{
+    static InstancesHere instances;
+    return instances;
+}
+} // namespace
+
+void MidiCntrState::joinInstancesHere()
+{
+    auto& here = instancesHere();
+    const std::lock_guard<std::mutex> sl (here.lock);
+    here.list.push_back (this);
+}
+
+void MidiCntrState::leaveInstancesHere()
+{
+    auto& here = instancesHere();
+    const std::lock_guard<std::mutex> sl (here.lock);
+    here.list.erase (std::remove (here.list.begin(), here.list.end(), this), here.list.end());
+}
+
 void MidiCntrState::fillHardwareBanks()
 {
-    const auto image = loadBankDataFile();
-    Bank_Program* banks[] = { bankA.get(), bankB.get(), bankC.get() };
-
+    // Slots the file holds whole come from it, even from a short or damaged
+    // file; only the others take factory programs.
     for (int i = 0; i < kNumHardwareBanks; ++i)
-    {
-        if (BankDataFile::holdsBank (image, i))
-            banks[i]->loadFromBankDataImage (i, image);
-        else
-            banks[i]->loadFactoryBank (i);
-    }
+        bankList[(size_t) i]->loadFactoryBank (i);
+
+    const SharedStore::Lock shared;
+    bankFileStamp = SharedStore::stampOf (getBankDataFile());
+    takeInBankImage (loadBankDataFile());
 }
 
 juce::MemoryBlock MidiCntrState::loadBankDataFile() const
@@ -137,32 +170,113 @@ juce::MemoryBlock MidiCntrState::loadBankDataFile() const
     return readFileToBlock (getBankDataFile());
 }
 
+bool MidiCntrState::takeInBankImage (const juce::MemoryBlock& image)
+{
+    bool changed = false;
+    const auto* bytes = static_cast<const juce::uint8*> (image.getData());
+
+    for (int bank = 0; bank < kNumHardwareBanks; ++bank)
+    {
+        for (int slot = 0; slot < Bank_Program::kNumPrograms; ++slot)
+        {
+            if (! BankDataFile::holdsSlot (image, bank, slot))
+                continue;
+
+            ProgramImage::Block block;
+            memcpy (block.data(), bytes + BankDataFile::slotOffset (bank, slot), block.size());
+
+            // One slot at a time: the audio thread waits no longer than a copy.
+            const juce::SpinLock::ScopedLockType sl (imageLock);
+            if (changedSlots[(size_t) (bank * Bank_Program::kNumPrograms + slot)]
+                || bankList[(size_t) bank]->getProgramBlock (slot) == block)
+                continue;
+            bankList[(size_t) bank]->setProgramBlock (slot, block);
+            changed = true;
+        }
+    }
+
+    return changed;
+}
+
+void MidiCntrState::takeInBankDataFileIfNewer()
+{
+    const SharedStore::Lock shared;
+    const auto file = getBankDataFile();
+    const auto stamp = SharedStore::stampOf (file);
+    if (stamp == bankFileStamp)
+        return;
+
+    bankFileStamp = stamp;
+    if (takeInBankImage (readFileToBlock (file)))
+        postEvent (kUiBankContentsChanged, 0, 0, 0);
+}
+
+void MidiCntrState::takeInBankDataFile()
+{
+    const SharedStore::Lock shared;
+    {
+        auto& here = instancesHere();
+        const std::lock_guard<std::mutex> sl (here.lock);
+        for (auto* other : here.list)
+            if (other != this)
+                other->saveBankDataFile();
+    }
+    takeInBankDataFileIfNewer();
+}
+
 bool MidiCntrState::saveBankDataFile()
 {
-    // Instances in one process read, merge and write one at a time.
-    static std::mutex fileMutex;
-    const std::lock_guard<std::mutex> writing (fileMutex);
+    const SharedStore::Lock shared;
+    const auto file = getBankDataFile();
+
+    BankDataFile::ChangedSlots changed;
+    {
+        const juce::SpinLock::ScopedLockType sl (imageLock);
+        changed = changedSlots;
+    }
+
+    // An instance that changed nothing leaves a file that exists as it is,
+    // short or damaged: what it holds may be another's work.
+    if (changed.none() && file.existsAsFile())
+        return true;
 
     const auto onDisk = loadBankDataFile();
-    BankDataFile::ChangedSlots changed;
     juce::MemoryBlock image;
     {
         const juce::SpinLock::ScopedLockType sl (imageLock);
-        if (changedSlots.none() && BankDataFile::holdsEveryBank (onDisk))
-            return true;
-
         changed = changedSlots;
         changedSlots.reset();
         image = BankDataFile::merge (onDisk, *bankA, *bankB, *bankC, changed);
     }
 
-    if (writeBlockToFile (image, getBankDataFile()))
+    const auto written = SharedStore::replace (file, image.getData(), image.getSize());
+    if (written.wasOk())
+    {
+        bankFileStamp = SharedStore::stampOf (file);
+        bankSaveFailing = false;
+        if (takeInBankImage (image))
+            postEvent (kUiBankContentsChanged, 0, 0, 0);
         return true;
+    }
 
     // Nothing is lost: these slots go with the next write.
-    const juce::SpinLock::ScopedLockType sl (imageLock);
-    changedSlots |= changed;
+    {
+        const juce::SpinLock::ScopedLockType sl (imageLock);
+        changedSlots |= changed;
+    }
+    {
+        const std::lock_guard<std::mutex> sl (bankSaveFailureLock);
+        bankSaveFailure = written.getErrorMessage();
+    }
+    if (! bankSaveFailing.exchange (true))
+        postEvent (kUiBankSaveFailed, 0, 0, 0);
     return false;
+}
+
+juce::String MidiCntrState::takeBankSaveFailure()
+{
+    const std::lock_guard<std::mutex> sl (bankSaveFailureLock);
+    return std::exchange (bankSaveFailure, {});
 }
 
 //==============================================================================
@@ -306,8 +420,9 @@ void MidiCntrState::openPortsFromSettings()
 
 void MidiCntrState::loadOrSavePortSettings (int mode)
 {
-    if (! getPortSettingsFile().existsAsFile())
-        writeBlockToFile (PortSettingsFile::build (portSettings), getPortSettingsFile());
+    const SharedStore::Lock shared;
+    if (! getPortSettingsFile().existsAsFile() && writeBlockToFile (PortSettingsFile::build (portSettings), getPortSettingsFile()))
+        filePortSettings = portSettings;
 
     if (mode == kLoadPorts)
         readPortSettings();
@@ -317,6 +432,7 @@ void MidiCntrState::loadOrSavePortSettings (int mode)
 
 void MidiCntrState::readPortSettings()
 {
+    const SharedStore::Lock shared;
     const auto file = readFileToBlock (getPortSettingsFile());
 
     if (file.getSize() <= 2)
@@ -327,10 +443,29 @@ void MidiCntrState::readPortSettings()
 
     if (const int mode = PortSettingsFile::parse (file, portSettings); mode != 0)
         ports->sysExBufferSizeMode = mode;
+    filePortSettings = portSettings;
 }
 
 void MidiCntrState::writePortSettings()
 {
     portSettings.set (3, juce::String (ports->sysExBufferSizeMode));
-    writeBlockToFile (PortSettingsFile::build (portSettings), getPortSettingsFile());
+
+    const SharedStore::Lock shared;
+    const auto file = getPortSettingsFile();
+    const auto onDisk = readFileToBlock (file);
+
+    // A file gone or damaged meanwhile gets every item as this instance has it.
+    auto merged = portSettings;
+    if (onDisk.getSize() > 2 && filePortSettings.size() == portSettings.size())
+    {
+        auto diskSettings = PortSettingsFile::defaults();
+        PortSettingsFile::parse (onDisk, diskSettings);
+        for (int i = 0; i < merged.size(); ++i)
+            if (portSettings[i] == filePortSettings[i])
+                merged.set (i, diskSettings[i]);
+    }
+
+    const auto image = PortSettingsFile::build (merged);
+    if (image == onDisk || writeBlockToFile (image, file))
+        filePortSettings = portSettings;
 }

@@ -1,7 +1,8 @@
 #include "core/storage/DeferredSave.h"
 
-DeferredSave::DeferredSave (const juce::String& threadName, std::function<void()> saveFunction)
-    : juce::Thread (threadName), save (std::move (saveFunction))
+DeferredSave::DeferredSave (const juce::String& threadName, std::function<bool()> saveFunction,
+                            std::function<void()> watchFunction)
+    : juce::Thread (threadName), save (std::move (saveFunction)), watch (std::move (watchFunction))
 {
 }
 
@@ -26,11 +27,23 @@ void DeferredSave::run()
 {
     const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
 
+    auto retryAt = WakeSignal::kNever;
+
     while (! threadShouldExit())
     {
-        signal.waitUntil (WakeSignal::kNever);
+        const auto nextWatch = watch ? now() + kWatchMs : WakeSignal::kNever;
+        const bool posted = signal.waitUntil (juce::jmin (retryAt, nextWatch));
         if (threadShouldExit())
             return;
+
+        if (! posted)
+        {
+            if (now() >= retryAt)
+                retryAt = save() ? WakeSignal::kNever : now() + kRetryMs;
+            else if (watch)
+                watch();
+            continue;
+        }
 
         const auto first = now();
         auto last = first;
@@ -49,6 +62,6 @@ void DeferredSave::run()
         if (threadShouldExit())
             return;
 
-        save();
+        retryAt = save() ? WakeSignal::kNever : now() + kRetryMs;
     }
 }
