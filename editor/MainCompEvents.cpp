@@ -80,7 +80,8 @@ void MainComp::handleUiEvent (juce::int64 code)
             break;
 
         case kUiBankSaveFailed:
-            appBar->showNotice ("Banks not saved, trying again: " + hub.takeBankSaveFailure());
+            // The bar has room for the reason, not for the folder's path.
+            appBar->showNotice ("Banks not saved: " + hub.takeBankSaveFailure().fromLastOccurrenceOf (": ", false, false));
             break;
 
         case kUiBankContentsChanged:

@@ -13,6 +13,7 @@
 #include "core/VellixAudioProcessor.h"
 #include "core/storage/SettingsFile.h"
 #include "editor/MainComp.h"
+#include "support/FileLimit.h"
 #include "support/ProgramDumps.h"
 #include "support/SimulatedMopho.h"
 #include "support/SynthRig.h"
@@ -97,6 +98,11 @@ int renderLibraryWindow (MainComp& main, const juce::File& output)
     page->renameSelected();
     failures += writeSnapshot (content, output.getChildFile ("library-window-question.png")) ? 0 : 1;
     page->textMsgCancelled (LibClass::dialogIdOf (LibClass::Question::rename), LibClass::kindOf (LibClass::Question::rename));
+
+    // Another instance wrote the library since: a rename takes its file in first.
+    writeBlockToFile (page->getList().getModel().buildLibraryFileImage(), getDefaultLibraryFile());
+    page->getList().renameProgram (2, "Renamed", page->getList().getModel().getLibrary().getCategory (2));
+    failures += writeSnapshot (content, output.getChildFile ("library-window-reloaded.png")) ? 0 : 1;
 
     content.getTab (0).triggerClick();
     failures += writeSnapshot (content, output.getChildFile ("library-window-preset-bank.png")) ? 0 : 1;
@@ -236,6 +242,19 @@ int renderShots (const juce::File& output)
                     processor.getHub().processHostMidi (block, 512, 44100);
                     drainUntil (*main, [&] { return main->getAppBar().getNotice().isNotEmpty(); });
                     shoot ("sysex-refused");
+                }
+
+                // An automatic save of the banks that the disk refused, said in the bar.
+                if (const auto image = processor.getHub().getProgramImage (2, 127))
+                {
+                    {
+                        const ScopedFileSizeLimit diskFull (4096);
+                        processor.getHub().storeProgram (true, 2, 127, *image);
+                        processor.getHub().saveBankDataFile();
+                    }
+                    drainUntil (*main, [&] { return main->getAppBar().getNotice().startsWith ("Banks not saved"); });
+                    shoot ("banks-not-saved");
+                    processor.getHub().saveBankDataFile();
                 }
 
                 if (main != nullptr)

@@ -165,14 +165,15 @@ TEST (BankDataFile, AChangeKeepsEveryWholeProgramOfTheFileAndWhatFollowsItsEnd)
         ASSERT_EQ (saved.getSize(), 98331 + c.tail.getSize());
         const auto* bytes = static_cast<const juce::uint8*> (saved.getData());
         const auto factoryC = factoryBank (2);
+        int fromFile = 0, fromFactory = 0;
         for (int slot = 0; slot < 128; ++slot)
         {
             const auto* program = bytes + BankDataFile::bankOffset (2) + slot * 256;
-            if (slot < c.wholeSlotsOfC)
-                EXPECT_EQ (program[0], (2 * 128 + slot) & 0x7F) << "C slot " << slot;
-            else
-                EXPECT_EQ (0, memcmp (program, factoryC->getProgramBlock (slot).data(), 256)) << "C slot " << slot;
+            fromFile += slot < c.wholeSlotsOfC && program[0] == ((2 * 128 + slot) & 0x7F) ? 1 : 0;
+            fromFactory += slot >= c.wholeSlotsOfC && memcmp (program, factoryC->getProgramBlock (slot).data(), 256) == 0 ? 1 : 0;
         }
+        EXPECT_EQ (fromFile, c.wholeSlotsOfC) << "programs of bank C kept from the file";
+        EXPECT_EQ (fromFactory, 128 - c.wholeSlotsOfC) << "factory programs where the file held none";
         if (! c.tail.isEmpty())
             EXPECT_EQ (0, memcmp (bytes + 98331, c.tail.getData(), c.tail.getSize()));
     }

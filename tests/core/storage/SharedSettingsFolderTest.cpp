@@ -394,8 +394,8 @@ TEST (SharedSettingsFolder, ATransmitSendsTheProgramAnotherInstanceWroteSince)
         EXPECT_TRUE (waitUntil ([&] { return rig.synth->getProgram (0, 6) == nextSent; }, 20000));
         rig.hub().endTransfer();
 
-        EXPECT_EQ (rig.synth->getProgram (0, 5), c.written);
-        EXPECT_EQ (rig.hub().getProgramImage (0, 5), c.written) << "what the bank page shows";
+        EXPECT_TRUE (rig.synth->getProgram (0, 5) == c.written) << "what the synthesizer got";
+        EXPECT_TRUE (rig.hub().getProgramImage (0, 5) == c.written) << "what the bank page shows";
     }
 }
 
