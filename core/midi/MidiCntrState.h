@@ -295,6 +295,8 @@ public:
     // read or wrote it is taken in, but for the slots changed here and not
     // yet saved. Any thread but the audio thread.
     void takeInBankDataFile();
+    // The same without the others' saves: what the editor's poll does.
+    void takeInBankDataFileIfNewer();
     // Message thread: why the last automatic save failed, once per failure.
     juce::String takeBankSaveFailure();
 
@@ -344,8 +346,6 @@ private:
     // Under the SharedStore lock: the image's whole slots into the banks, but
     // for those changed here and not yet saved. True when a slot changed.
     bool takeInBankImage (const juce::MemoryBlock& image);
-    // The watch of the saving thread: a file another process wrote is taken in.
-    void takeInBankDataFileIfNewer();
     // A dump the synthesizer stores (a program) is followed by the silence
     // it needs for that.
     bool sendDump (const juce::uint8* bytes, int size, bool stored);
@@ -473,7 +473,7 @@ private:
     bool editorOpen = false, firstOpenDone = false; // message thread
 
     // Last: its thread stops before anything it saves goes.
-    DeferredSave bankDataSaver { "Brm bank save", [this] { return saveBankDataFile(); }, [this] { takeInBankDataFileIfNewer(); } };
+    DeferredSave bankDataSaver { "Brm bank save", [this] { return saveBankDataFile(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)
 };

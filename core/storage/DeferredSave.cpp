@@ -1,8 +1,7 @@
 #include "core/storage/DeferredSave.h"
 
-DeferredSave::DeferredSave (const juce::String& threadName, std::function<bool()> saveFunction,
-                            std::function<void()> watchFunction)
-    : juce::Thread (threadName), save (std::move (saveFunction)), watch (std::move (watchFunction))
+DeferredSave::DeferredSave (const juce::String& threadName, std::function<bool()> saveFunction)
+    : juce::Thread (threadName), save (std::move (saveFunction))
 {
 }
 
@@ -31,19 +30,16 @@ void DeferredSave::run()
 
     while (! threadShouldExit())
     {
-        const auto nextWatch = watch ? now() + kWatchMs : WakeSignal::kNever;
-        const bool posted = signal.waitUntil (juce::jmin (retryAt, nextWatch));
-        if (threadShouldExit())
-            return;
-
-        if (! posted)
+        // At rest it sleeps until a change: no save failed, nothing to do.
+        if (! signal.waitUntil (retryAt))
         {
-            if (now() >= retryAt)
-                retryAt = save() ? WakeSignal::kNever : now() + kRetryMs;
-            else if (watch)
-                watch();
+            if (threadShouldExit())
+                return;
+            retryAt = save() ? WakeSignal::kNever : now() + kRetryMs;
             continue;
         }
+        if (threadShouldExit())
+            return;
 
         const auto first = now();
         auto last = first;

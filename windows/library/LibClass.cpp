@@ -103,7 +103,7 @@ void LibClass::takeInNewerLibrary()
     // kept, and goes over the file with the next write that works.
     const auto file = getDefaultLibraryFile();
     const auto stamp = SharedStore::stampOf (file);
-    if (libraryUnsaved || stamp == libraryStamp)
+    if (libraryUnsaved || ! libraryStamp || stamp == *libraryStamp)
         return;
 
     libraryStamp = stamp;

@@ -7,6 +7,8 @@
 #include "windows/library/KwsFile.h"
 #include "windows/library/TextInputCont.h"
 
+#include <optional>
+
 class VellixAudioProcessor;
 class Bank_Program;
 
@@ -160,7 +162,9 @@ private:
     std::unique_ptr<TextInputCont> question; // made on the first question, then reused
     bool libraryUnsaved = false; // changed since the default file was last written
     bool saveFailing = false;    // said once, until a write works
-    SharedStore::Stamp libraryStamp; // the default file as this page last read or wrote it
+    // The default file as this page last read or wrote it; none until the
+    // page shows the default library.
+    std::optional<SharedStore::Stamp> libraryStamp;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibClass)
 };
