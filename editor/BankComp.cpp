@@ -156,6 +156,7 @@ void BankComp::changeListenerCallback (juce::ChangeBroadcaster* source)
 void BankComp::handleGridCode()
 {
     const int bank = grid->getSelectedBank(), program = grid->getSelectedProgram();
+    hub.takeInBankDataFile();
     const auto image = hub.getProgramImage (bank, program);
     if (! image)
         return; // no row was hit

@@ -16,6 +16,7 @@
 namespace
 {
 constexpr int kEventPumpHz = 60;
+constexpr juce::uint32 kBankFileLookMs = 500;
 // While the window's frames poll, the timer only checks that they still come.
 constexpr int kStandbyPumpHz = 4;
 } // namespace
@@ -152,6 +153,13 @@ void MainComp::pumpEvents()
 void MainComp::pumpTick()
 {
     pumpEvents();
+
+    // What another process saved reaches the pages soon while they are open.
+    if (const auto now = juce::Time::getMillisecondCounter(); now - lastBankFileLook >= kBankFileLookMs)
+    {
+        lastBankFileLook = now;
+        hub.takeInBankDataFileIfNewer();
+    }
 
     const bool framesCome = std::exchange (frameSeen, false) && getPeer() != nullptr;
     const int hz = framesCome ? kStandbyPumpHz : kEventPumpHz;

@@ -307,6 +307,7 @@ private:
     std::atomic<bool> eventsWaiting { false };
     EventPump eventPump { *this };
     bool frameSeen = false;
+    juce::uint32 lastBankFileLook = 0;
     juce::VBlankAttachment frames { this, [this] {
         frameSeen = true;
         pumpEvents();

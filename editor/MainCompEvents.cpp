@@ -95,6 +95,11 @@ void MainComp::handleUiEvent (juce::int64 code)
             }
             break;
 
+        case kUiBankSaveFailed:
+            // The bar has room for the reason, not for the folder's path.
+            appBar->showNotice ("Banks not saved: " + hub.takeBankSaveFailure().fromLastOccurrenceOf (": ", false, false));
+            break;
+
         case kUiBankContentsChanged:
             followBankContents();
             break;

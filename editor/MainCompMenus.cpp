@@ -203,6 +203,7 @@ void MainComp::handleProgramSelectMenu (int itemId)
     else
         return;
 
+    hub.takeInBankDataFile();
     hub.selectProgram (bank, program, true, true);
 }
 

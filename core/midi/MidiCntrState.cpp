@@ -9,8 +9,9 @@ using namespace ProgramImage;
 // The hub's implementation is spread by concern: this file holds construction,
 // listeners, queues and program selection; MidiCntrStateInput.cpp the hardware
 // input, MidiCntrStateSysEx.cpp dumps and transfers, MidiCntrStateOutput.cpp
-// MIDI output and NRPN, MidiCntrStateHostMidi.cpp host MIDI and thru, and
-// MidiCntrStatePorts.cpp ports, settings and files.
+// MIDI output and NRPN, MidiCntrStateHostMidi.cpp host MIDI and thru,
+// MidiCntrStatePorts.cpp ports and settings, and MidiCntrStateBankFile.cpp
+// the bank-data file the instances share.
 
 MidiCntrState::MidiCntrState() : claimFiles (getSettingsFolder(), this)
 {
@@ -36,9 +37,9 @@ void MidiCntrState::initialise()
     bankB = std::make_unique<Bank_Program> ("Program Bank B");
     bankC = std::make_unique<Bank_Program> ("Program Bank C");
 
-    fillHardwareBanks();
-
     bankList = { bankA.get(), bankB.get(), bankC.get() };
+    fillHardwareBanks();
+    joinInstancesHere();
     bankDataSaver.start();
 
     openPortsFromSettings();
@@ -65,6 +66,7 @@ MidiCntrState::~MidiCntrState()
     if (settingsList != savedSettings || savedSettings != fileSettings)
         loadOrSaveSettings (kSaveSettings);
     saveBankDataFile();
+    leaveInstancesHere();
 }
 
 //==============================================================================

@@ -18,6 +18,7 @@
 #include "core/model/ParamTables.h"
 #include "core/storage/BankDataFile.h"
 #include "core/storage/DeferredSave.h"
+#include "core/storage/SharedStore.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
@@ -25,6 +26,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // The plug-in's model and MIDI hub: the synthesizer's three banks, the host
@@ -282,13 +284,23 @@ public:
     bool isHostToSynthThruOn() const noexcept { return hostToSynthThru; }
     bool isSynthToHostThruOn() const noexcept { return synthToHostThru; }
 
-    // Bank-data file: banks A, B and C between sessions. A save puts the
-    // slots changed since the file was read over the file as it stands, or
-    // writes the banks whole where it holds none; it runs soon after each
-    // change, and at close. False when the write failed: the slots go with
-    // the next one.
+    // Bank-data file: banks A, B and C between sessions, shared by every
+    // instance. A save puts the slots changed since the file was read over
+    // the file as it stands, and takes in the others; it runs soon after each
+    // change, and at close, and writes nothing when nothing changed and the
+    // file exists. False when the write failed: the slots go with the next
+    // try, and the bar says so once (takeBankSaveFailure).
     juce::MemoryBlock loadBankDataFile() const;
     bool saveBankDataFile();
+    // Before a slot is shown, loaded or sent: the other instances of this
+    // process save what they changed, and a file written since this one last
+    // read or wrote it is taken in, but for the slots changed here and not
+    // yet saved. Any thread but the audio thread.
+    void takeInBankDataFile();
+    // The same without the others' saves: what the editor's poll does.
+    void takeInBankDataFileIfNewer();
+    // Message thread: why the last automatic save failed, once per failure.
+    juce::String takeBankSaveFailure();
 
     const ParameterTables& getParameterTables() const noexcept { return parameterTables; }
     int nrpnToParam (int nrpn) const noexcept { return parameterTables.nrpnToParam (nrpn); }
@@ -321,12 +333,16 @@ public:
     static constexpr int kSavePorts = 1;
     void loadOrSavePortSettings (int mode);
     void readPortSettings();
+    // Only the items this instance changed since it read or wrote the file
+    // go over the file as it stands.
     void writePortSettings();
     const juce::StringArray& getPortSettings() const noexcept { return portSettings; }
 
 private:
     void initialise();
     void fillHardwareBanks();
+    void joinInstancesHere();
+    void leaveInstancesHere();
     // The four controllers of an incoming NRPN; false for any other.
     bool takeNrpnController (int controller, int value);
     void completeNrpn();
@@ -337,6 +353,9 @@ private:
     void loadEditBufferFromDump (const ProgramImage::Block& image);
     // With the image lock held: the slot goes to the file soon.
     void markSlotChanged (int bank, int program) noexcept;
+    // Under the SharedStore lock: the image's whole slots into the banks, but
+    // for those changed here and not yet saved. True when a slot changed.
+    bool takeInBankImage (const juce::MemoryBlock& image);
     // A dump the synthesizer stores (a program) is followed by the silence
     // it needs for that.
     bool sendDump (const juce::uint8* bytes, int size, bool stored);
@@ -389,6 +408,7 @@ private:
     bool inputMissing = false, outputMissing = false; // message thread
     std::atomic<juce::uint32> outputOpenings { 0 };
     juce::StringArray portSettings;              // message thread
+    juce::StringArray filePortSettings;          // message thread: as last read from or written to the file
 
     // Message or host thread only: the connection scan's result, learnt on the
     // MIDI input thread, is written through scanResultSaver.
@@ -433,6 +453,12 @@ private:
     std::unique_ptr<Bank_Program> bankA, bankB, bankC;
     std::array<Bank_Program*, kNumHardwareBanks> bankList {};
     BankDataFile::ChangedSlots changedSlots; // under imageLock: changed since the file was written
+    SharedStore::Stamp bankFileStamp;        // under the SharedStore lock: the file as last read or written
+    // The saving thread sets the reason and raises the flag once; the message
+    // thread takes the reason. A save that works lowers the flag.
+    std::mutex bankSaveFailureLock;
+    juce::String bankSaveFailure;
+    std::atomic<bool> bankSaveFailing { false };
     // The processor's, not ours, and it outlives us; set under imageLock.
     Bank_Program* hostBank = nullptr;
 
@@ -474,7 +500,7 @@ private:
     bool editorOpen = false, firstOpenDone = false; // message thread
 
     // Last: its thread stops before anything it saves goes.
-    DeferredSave bankDataSaver { "Brm bank save", [this] { saveBankDataFile(); } };
+    DeferredSave bankDataSaver { "Brm bank save", [this] { return saveBankDataFile(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)
 };

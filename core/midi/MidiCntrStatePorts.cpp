@@ -1,10 +1,8 @@
 #include "core/midi/MidiCntrState.h"
 
-#include "core/storage/BankDataFile.h"
 #include "core/storage/PortSettingsFile.h"
 #include "core/storage/SettingsFile.h"
-
-#include <mutex>
+#include "core/storage/SharedStore.h"
 
 void MidiCntrState::setMidiDelays (int mode, const juce::Array<int>& table)
 {
@@ -58,6 +56,7 @@ void MidiCntrState::setDefaultSettings()
 
 void MidiCntrState::loadOrSaveSettings (int mode)
 {
+    const SharedStore::Lock shared;
     const auto file = getGlobalSettingsFile();
 
     if (mode == kSaveSettings)
@@ -116,53 +115,6 @@ void MidiCntrState::loadOrSaveSettings (int mode)
 
     while (settingsList.size() < kNumStoredSlots)
         settingsList.add ("0");
-}
-
-void MidiCntrState::fillHardwareBanks()
-{
-    const auto image = loadBankDataFile();
-    Bank_Program* banks[] = { bankA.get(), bankB.get(), bankC.get() };
-
-    for (int i = 0; i < kNumHardwareBanks; ++i)
-    {
-        if (BankDataFile::holdsBank (image, i))
-            banks[i]->loadFromBankDataImage (i, image);
-        else
-            banks[i]->loadFactoryBank (i);
-    }
-}
-
-juce::MemoryBlock MidiCntrState::loadBankDataFile() const
-{
-    return readFileToBlock (getBankDataFile());
-}
-
-bool MidiCntrState::saveBankDataFile()
-{
-    // Instances in one process read, merge and write one at a time.
-    static std::mutex fileMutex;
-    const std::lock_guard<std::mutex> writing (fileMutex);
-
-    const auto onDisk = loadBankDataFile();
-    BankDataFile::ChangedSlots changed;
-    juce::MemoryBlock image;
-    {
-        const juce::SpinLock::ScopedLockType sl (imageLock);
-        if (changedSlots.none() && BankDataFile::holdsEveryBank (onDisk))
-            return true;
-
-        changed = changedSlots;
-        changedSlots.reset();
-        image = BankDataFile::merge (onDisk, *bankA, *bankB, *bankC, changed);
-    }
-
-    if (writeBlockToFile (image, getBankDataFile()))
-        return true;
-
-    // Nothing is lost: these slots go with the next write.
-    const juce::SpinLock::ScopedLockType sl (imageLock);
-    changedSlots |= changed;
-    return false;
 }
 
 //==============================================================================
@@ -378,8 +330,9 @@ juce::String MidiCntrState::getMissingPorts() const
 
 void MidiCntrState::loadOrSavePortSettings (int mode)
 {
-    if (! getPortSettingsFile().existsAsFile())
-        writeBlockToFile (PortSettingsFile::build (portSettings), getPortSettingsFile());
+    const SharedStore::Lock shared;
+    if (! getPortSettingsFile().existsAsFile() && writeBlockToFile (PortSettingsFile::build (portSettings), getPortSettingsFile()))
+        filePortSettings = portSettings;
 
     if (mode == kLoadPorts)
         readPortSettings();
@@ -389,6 +342,7 @@ void MidiCntrState::loadOrSavePortSettings (int mode)
 
 void MidiCntrState::readPortSettings()
 {
+    const SharedStore::Lock shared;
     const auto file = readFileToBlock (getPortSettingsFile());
 
     if (file.getSize() <= 2)
@@ -399,10 +353,29 @@ void MidiCntrState::readPortSettings()
 
     if (const int mode = PortSettingsFile::parse (file, portSettings); mode != 0)
         ports->sysExBufferSizeMode = mode;
+    filePortSettings = portSettings;
 }
 
 void MidiCntrState::writePortSettings()
 {
     portSettings.set (3, juce::String (ports->sysExBufferSizeMode));
-    writeBlockToFile (PortSettingsFile::build (portSettings), getPortSettingsFile());
+
+    const SharedStore::Lock shared;
+    const auto file = getPortSettingsFile();
+    const auto onDisk = readFileToBlock (file);
+
+    // A file gone or damaged meanwhile gets every item as this instance has it.
+    auto merged = portSettings;
+    if (onDisk.getSize() > 2 && filePortSettings.size() == portSettings.size())
+    {
+        auto diskSettings = PortSettingsFile::defaults();
+        PortSettingsFile::parse (onDisk, diskSettings);
+        for (int i = 0; i < merged.size(); ++i)
+            if (portSettings[i] == filePortSettings[i])
+                merged.set (i, diskSettings[i]);
+    }
+
+    const auto image = PortSettingsFile::build (merged);
+    if (image == onDisk || writeBlockToFile (image, file))
+        filePortSettings = portSettings;
 }

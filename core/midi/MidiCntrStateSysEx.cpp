@@ -181,6 +181,9 @@ void MidiCntrState::startTransmit (int operation, int startBank)
         return;
     }
 
+    // What another instance stored since this one read the file goes too.
+    takeInBankDataFile();
+
     const int lastBank = operation == kTransmitAllBanks ? kNumHardwareBanks - 1 : startBank;
     std::vector<BankTransmitter::Dump> dumps;
     std::vector<ProgramImage::Block> images;

@@ -18,14 +18,9 @@ juce::MemoryBlock build (const Bank_Program& bankA, const Bank_Program& bankB, c
     return block;
 }
 
-bool holdsBank (const juce::MemoryBlock& image, int bankIndex) noexcept
+bool holdsSlot (const juce::MemoryBlock& image, int bankIndex, int slot) noexcept
 {
-    return image.getSize() >= (size_t) kSmallestImage && image.getSize() >= (size_t) (bankOffset (bankIndex) + Bank_Program::kBankBytes);
-}
-
-bool holdsEveryBank (const juce::MemoryBlock& image) noexcept
-{
-    return holdsBank (image, 0) && holdsBank (image, 1) && holdsBank (image, 2);
+    return image.getSize() >= (size_t) kSmallestImage && image.getSize() >= slotOffset (bankIndex, slot) + ProgramImage::kSize;
 }
 
 juce::MemoryBlock merge (const juce::MemoryBlock& onDisk, const Bank_Program& bankA, const Bank_Program& bankB,
@@ -37,18 +32,19 @@ juce::MemoryBlock merge (const juce::MemoryBlock& onDisk, const Bank_Program& ba
 
     for (int bank = 0; bank < 3; ++bank)
     {
-        if (! holdsBank (onDisk, bank))
-            continue;
-
         for (int slot = 0; slot < Bank_Program::kNumPrograms; ++slot)
         {
-            if (changed[(size_t) (bank * Bank_Program::kNumPrograms + slot)])
+            if (changed[(size_t) (bank * Bank_Program::kNumPrograms + slot)] || ! holdsSlot (onDisk, bank, slot))
                 continue;
 
-            const auto at = (size_t) (bankOffset (bank) + slot * ProgramImage::kSize);
+            const auto at = slotOffset (bank, slot);
             memcpy (bytes + at, disk + at, ProgramImage::kSize);
         }
     }
+
+    // A later version's additions are not ours to drop.
+    if (onDisk.getSize() > (size_t) kSize)
+        block.append (disk + kSize, onDisk.getSize() - (size_t) kSize);
 
     return block;
 }

@@ -20,14 +20,15 @@ juce::MemoryBlock build (const Bank_Program& bankA, const Bank_Program& bankB, c
 // Bank n's slot s at n * 128 + s.
 using ChangedSlots = std::bitset<3 * Bank_Program::kNumPrograms>;
 
-// Whether an image read from the file holds this bank whole: loading takes
-// the bank from it, and the factory bank otherwise.
-bool holdsBank (const juce::MemoryBlock& image, int bankIndex) noexcept;
-bool holdsEveryBank (const juce::MemoryBlock& image) noexcept;
+// Whether an image read from the file holds this program whole. An image
+// shorter than kSmallestImage holds none: it is no bank data at all.
+bool holdsSlot (const juce::MemoryBlock& image, int bankIndex, int slot) noexcept;
+constexpr size_t slotOffset (int bankIndex, int slot) { return (size_t) (bankOffset (bankIndex) + slot * ProgramImage::kSize); }
 
 // What to write over the file that holds onDisk: the changed slots from the
-// banks in memory, every other slot as the file holds it, and the banks in
-// memory where the file holds no whole bank.
+// banks in memory, every other slot the file holds whole as it holds it, the
+// banks in memory where it holds none, and whatever the file holds past its
+// known end.
 juce::MemoryBlock merge (const juce::MemoryBlock& onDisk, const Bank_Program& bankA, const Bank_Program& bankB,
                          const Bank_Program& bankC, const ChangedSlots& changed);
 } // namespace BankDataFile

@@ -1,6 +1,6 @@
 #include "core/storage/DeferredSave.h"
 
-DeferredSave::DeferredSave (const juce::String& threadName, std::function<void()> saveFunction)
+DeferredSave::DeferredSave (const juce::String& threadName, std::function<bool()> saveFunction)
     : juce::Thread (threadName), save (std::move (saveFunction))
 {
 }
@@ -26,9 +26,18 @@ void DeferredSave::run()
 {
     const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
 
+    auto retryAt = WakeSignal::kNever;
+
     while (! threadShouldExit())
     {
-        signal.waitUntil (WakeSignal::kNever);
+        // At rest it sleeps until a change: no save failed, nothing to do.
+        if (! signal.waitUntil (retryAt))
+        {
+            if (threadShouldExit())
+                return;
+            retryAt = save() ? WakeSignal::kNever : now() + kRetryMs;
+            continue;
+        }
         if (threadShouldExit())
             return;
 
@@ -49,6 +58,6 @@ void DeferredSave::run()
         if (threadShouldExit())
             return;
 
-        save();
+        retryAt = save() ? WakeSignal::kNever : now() + kRetryMs;
     }
 }

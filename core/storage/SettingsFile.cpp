@@ -1,5 +1,7 @@
 #include "core/storage/SettingsFile.h"
 
+#include "core/storage/SharedStore.h"
+
 namespace
 {
 const char* const kFolderName = "Hollenvar";
@@ -18,30 +20,6 @@ bool isUsablePath (const juce::File& file)
     return file != juce::File() && file.getFullPathName().isNotEmpty();
 }
 
-// Writes beside the target and swaps it in, so a crash or a full disk never
-// leaves a half-written file where the old one was.
-bool replaceFileWith (const juce::File& file, const void* data, size_t size)
-{
-    if (! isUsablePath (file) || file.isDirectory())
-        return false;
-
-    if (! file.getParentDirectory().createDirectory())
-        return false;
-
-    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-        if (! out.openedOk() || ! out.write (data, size))
-            return false;
-    }
-
-    // A short write (a full disk, a size limit) is not reported by the stream:
-    // what reached the disk is what counts.
-    if (temp.getFile().getSize() != (juce::int64) size)
-        return false;
-
-    return temp.overwriteTargetFileWithTemporary();
-}
 } // namespace
 
 juce::File getSettingsFolder()
@@ -128,12 +106,12 @@ bool writeTextFile (const juce::String& text, const juce::File& file)
     }
 
     const juce::MemoryBlock utf8 (withCrLf.toRawUTF8(), withCrLf.getNumBytesAsUTF8());
-    return replaceFileWith (file, utf8.getData(), utf8.getSize());
+    return SharedStore::replace (file, utf8.getData(), utf8.getSize()).wasOk();
 }
 
 bool writeBlockToFile (const juce::MemoryBlock& block, const juce::File& file)
 {
-    return replaceFileWith (file, block.getData(), block.getSize());
+    return SharedStore::replace (file, block.getData(), block.getSize()).wasOk();
 }
 
 juce::MemoryBlock readFileToBlock (const juce::File& file)

@@ -92,6 +92,7 @@ void KwsGrid::fillList (int mode, int parameter)
 
 void KwsGrid::showBank (int bank)
 {
+    hub.takeInBankDataFile();
     hub.selectProgram (bank, hub.getCurrentHardwareProgram(), true, true);
     fillList (kGridOneBank, bank);
 }

@@ -98,6 +98,36 @@ TEST_F (LibraryWindow, AChangeReachesTheFileSoonAndAPageThatChangedNothingLeaves
     EXPECT_EQ (LibraryFile::read (getDefaultLibraryFile()).getNumPrograms(), 3);
 }
 
+TEST_F (LibraryWindow, AChangeOnAPageOpenedEarlierKeepsWhatAnotherInstanceAppendedAndSaysItReloaded)
+{
+    const auto tenPrograms = LibraryFile::buildImage (numberedLibrary (10));
+    getDefaultLibraryFile().replaceWithData (tenPrograms.getData(), tenPrograms.getSize());
+    auto earlier = std::make_unique<LibClass> (*processor);
+    auto later = std::make_unique<LibClass> (*processor);
+    earlier->loadDefaultLibrary();
+    later->loadDefaultLibrary();
+
+    juce::MemoryBlock appended;
+    for (int seed = 100; seed < 228; ++seed)
+        appended.append (libraryProgram (seed).getData(), (size_t) ProgramImage::kSize);
+    later->getList().getModel().parseLibraryData (appended, 0);
+    later->getList().applyImport (true);
+    ASSERT_TRUE (waitUntil ([&] {
+        deliverPendingMessages();
+        return LibraryFile::read (getDefaultLibraryFile()).getNumPrograms() == 138;
+    }, 2000));
+
+    earlier->getList().renameProgram (3, "Renamed", 0);
+    EXPECT_TRUE (earlier->getStatusLabel().getText().contains ("reloaded"));
+    earlier.reset();
+    later.reset();
+
+    const auto written = LibraryFile::read (getDefaultLibraryFile());
+    ASSERT_EQ (written.getNumPrograms(), 138);
+    EXPECT_EQ (written.getProgramName (3).trimEnd(), "Renamed");
+    EXPECT_EQ (written.getProgramName (137).trimEnd(), "Program");
+}
+
 TEST_F (LibraryWindow, ClosingTheEditorDeletesTheWindowAndWritesTheLibraryOnce)
 {
     getDefaultLibraryFile().replaceWithData (LibraryFile::buildImage (numberedLibrary (2)).getData(),

@@ -120,6 +120,11 @@ int renderLibraryWindow (MainComp& main, const juce::File& output)
     }
     notice ("library-window-save-failed.png");
 
+    // Another instance wrote the library since: a rename takes its file in first.
+    writeBlockToFile (page->getList().getModel().buildLibraryFileImage(), getDefaultLibraryFile());
+    page->getList().renameProgram (2, "Renamed", page->getList().getModel().getLibrary().getCategory (2));
+    failures += writeSnapshot (content, output.getChildFile ("library-window-reloaded.png")) ? 0 : 1;
+
     content.getTab (0).triggerClick();
     failures += writeSnapshot (content, output.getChildFile ("library-window-preset-bank.png")) ? 0 : 1;
 
@@ -325,6 +330,19 @@ int renderShots (const juce::File& output)
                 main->getAppBar().showNotice ("MIDI port missing: USB MIDI Interface MIDI 1", 0);
                 shoot ("port-missing");
                 main->getAppBar().showNotice ({});
+
+                // An automatic save of the banks that the disk refused, said in the bar.
+                if (const auto image = processor.getHub().getProgramImage (2, 127))
+                {
+                    {
+                        const ScopedFileSizeLimit diskFull (4096);
+                        processor.getHub().storeProgram (true, 2, 127, *image);
+                        processor.getHub().saveBankDataFile();
+                    }
+                    drainUntil (*main, [&] { return main->getAppBar().getNotice().startsWith ("Banks not saved"); });
+                    shoot ("banks-not-saved");
+                    processor.getHub().saveBankDataFile();
+                }
 
                 if (main != nullptr)
                 {

@@ -2,6 +2,7 @@
 
 #include "core/storage/FileMan.h"
 #include "core/storage/SettingsFile.h"
+#include "core/storage/SharedStore.h"
 
 namespace
 {
@@ -73,8 +74,31 @@ int KwsFile::getRowCategory (int row) const
     return model.getLibrary().getCategory (rowIndex[row]);
 }
 
+int KwsFile::prepareChange (int index)
+{
+    const auto& library = model.getLibrary();
+    const auto program = library.copyProgram (index);
+
+    notifyListeners (kFileLibraryChanging, 0);
+
+    if (program.isEmpty())
+        return -1;
+
+    const auto* bytes = static_cast<const juce::uint8*> (program.getData());
+    if (index < library.getNumPrograms() && ProgramBlock::sameProgram (library.getProgramData (index), bytes))
+        return index;
+
+    for (int i = 0; i < library.getNumPrograms(); ++i)
+        if (ProgramBlock::sameProgram (library.getProgramData (i), bytes))
+            return i;
+
+    return -1;
+}
+
 void KwsFile::applyImport (bool append)
 {
+    const SharedStore::Lock shared;
+    prepareChange (-1);
     if (! model.applyImport (append))
         return;
 
@@ -84,6 +108,8 @@ void KwsFile::applyImport (bool append)
 
 void KwsFile::addProgram (const juce::String& name, const juce::MemoryBlock& program)
 {
+    const SharedStore::Lock shared;
+    prepareChange (-1);
     const bool added = model.addProgram (name, program);
     rebuildList (filterMode);
     if (added)
@@ -103,13 +129,20 @@ void KwsFile::deleteSelected()
     if (getSelectedRow() < 0 || ! juce::isPositiveAndBelow (selectedLibraryIndex, model.getLibrary().getNumPrograms()))
         return;
 
-    model.getLibrary().removeProgram (selectedLibraryIndex);
+    const SharedStore::Lock shared;
+    const int index = prepareChange (selectedLibraryIndex);
+    if (index < 0)
+        return;
+
+    model.getLibrary().removeProgram (index);
     rebuildList (filterMode);
     notifyListeners (kFileLibraryChanged, 0);
 }
 
 void KwsFile::clearLibrary()
 {
+    const SharedStore::Lock shared;
+    prepareChange (-1);
     const bool hadPrograms = ! model.getLibrary().isEmpty();
     model.getLibrary().clear();
     rebuildList (kAllCategories);
@@ -121,6 +154,11 @@ void KwsFile::renameProgram (int index, const juce::String& name, int category)
 {
     auto& library = model.getLibrary();
     if (! juce::isPositiveAndBelow (index, library.getNumPrograms()))
+        return;
+
+    const SharedStore::Lock shared;
+    index = prepareChange (index);
+    if (index < 0)
         return;
 
     library.setProgramName (index, name);

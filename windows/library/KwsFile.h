@@ -14,6 +14,7 @@ enum KwsFileEventCode : int
     kFileRowSelected = 201,       // value: the library index of the selected row
     kFileCategoriesCounted = 202, // value: always kCountsValue
     kFileLibraryChanged = 203,    // the library's programs, names or categories; value: always 0
+    kFileLibraryChanging = 204,   // a change is about to apply, with the SharedStore lock held: a newer file may be taken in first; value: always 0
 };
 
 class KwsFileListener
@@ -57,7 +58,10 @@ public:
     int getSelectedLibraryIndex() const noexcept { return selectedLibraryIndex; }
     int getLibraryIndex (int row) const noexcept { return rowIndex[row]; }
 
-    // Library changes, each followed by a rebuild of the list.
+    // Library changes, each followed by a rebuild of the list. Each holds
+    // the SharedStore lock from the kFileLibraryChanging before it to the
+    // kFileLibraryChanged after it; a change to one program finds it again in
+    // a library taken in meanwhile, and is dropped if it is gone.
     void applyImport (bool append);
     void addProgram (const juce::String& name, const juce::MemoryBlock& program);
     void deleteSelected();
@@ -87,6 +91,9 @@ protected:
 
 private:
     FileMan& freshFileMan();
+    // Announces the change; returns where the program at index is after it,
+    // or -1 when it is gone or index names none.
+    int prepareChange (int index);
 
     LibraryModel model;
     // Additions only, under the lock; notification walks without it.

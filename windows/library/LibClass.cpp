@@ -1,6 +1,7 @@
 #include "windows/library/LibClass.h"
 
 #include "core/VellixAudioProcessor.h"
+#include "core/storage/SettingsFile.h"
 #include "windows/library/PageButtons.h"
 #include "editor/ProgramCategoryNames.h"
 
@@ -24,6 +25,7 @@ constexpr PageButton pageButtons[] = {
 static_assert (std::size (pageButtons) == LibClass::kNumButtons);
 
 constexpr float kButtonFontHeight = 12.0f;
+const char* const kReloadedNotice = "Library reloaded: another instance changed it";
 constexpr int kButtonsFromRight = 120;
 const juce::Rectangle<int> titleBounds { 400, 16, 200, 20 };
 const juce::Rectangle<int> categoryFilterBounds { 400, 140, 440, 380 };
@@ -73,14 +75,49 @@ void LibClass::timerCallback()
 void LibClass::saveLibraryIfChanged()
 {
     // A page that changed nothing leaves the file to whoever wrote it last;
-    // an empty library leaves it as it is. A failed write is tried again
-    // with the next change, or at close.
-    if (libraryUnsaved && list->saveDefaultLibrary() != LibraryFile::WriteResult::failed)
+    // an empty library leaves it as it is.
+    if (! libraryUnsaved)
+        return;
+
+    const SharedStore::Lock shared;
+    const auto image = list->getModel().buildLibraryFileImage();
+    const auto file = getDefaultLibraryFile();
+    const auto written = image.isEmpty() ? juce::Result::ok() : SharedStore::replace (file, image.getData(), image.getSize());
+
+    if (written.wasOk())
+    {
         libraryUnsaved = false;
+        saveFailing = false;
+        libraryStamp = SharedStore::stampOf (file);
+        return;
+    }
+
+    if (! std::exchange (saveFailing, true))
+        statusLabel.setText ("Library not saved, trying again: " + written.getErrorMessage(), juce::dontSendNotification);
+    startTimer (kLibraryRetryMs);
+}
+
+void LibClass::takeInNewerLibrary()
+{
+    // A library whose last write failed is this page's newest work: it is
+    // kept, and goes over the file with the next write that works.
+    const auto file = getDefaultLibraryFile();
+    const auto stamp = SharedStore::stampOf (file);
+    if (libraryUnsaved || ! libraryStamp || stamp == *libraryStamp)
+        return;
+
+    libraryStamp = stamp;
+    if (LibraryFile::read (file).isEmpty())
+        return;
+
+    list->loadDefaultLibrary();
+    statusLabel.setText (kReloadedNotice, juce::dontSendNotification);
 }
 
 void LibClass::loadDefaultLibrary()
 {
+    const SharedStore::Lock shared;
+    libraryStamp = SharedStore::stampOf (getDefaultLibraryFile());
     list->loadDefaultLibrary();
 }
 
@@ -141,11 +178,17 @@ void LibClass::showCategoryCounts()
 
 void LibClass::fileListChanged (int code, int)
 {
+    if (code == kFileLibraryChanging)
+    {
+        takeInNewerLibrary();
+        return;
+    }
+
     if (code == kFileLibraryChanged)
     {
         libraryUnsaved = true;
-        if (! isTimerRunning())
-            startTimer (kLibrarySaveDelayMs);
+        stopTimer();
+        saveLibraryIfChanged();
         return;
     }
 

@@ -2,9 +2,12 @@
 
 #include "editor/widgets/LibBut.h"
 #include "editor/widgets/SimpleLabel.h"
+#include "core/storage/SharedStore.h"
 #include "windows/library/CatContainer.h"
 #include "windows/library/KwsFile.h"
 #include "windows/library/TextInputCont.h"
+
+#include <optional>
 
 class VellixAudioProcessor;
 class Bank_Program;
@@ -78,9 +81,10 @@ public:
     static constexpr int kListRows = 15;
     static constexpr int kRowAreaWidth = 302, kListWidth = 334;
     static constexpr int kCategoryCount = 26; // the filter's LIST ALL comes after the named ones
-    // A change reaches the default library file this long after it, so that
-    // a crash loses little; and at the latest when the page closes.
-    static constexpr int kLibrarySaveDelayMs = 1000;
+    // A change reaches the default library file at once, over the file as
+    // another instance may have left it; a write that failed is tried again
+    // this long after, and at the latest when the page closes.
+    static constexpr int kLibraryRetryMs = 2000;
 
     explicit LibClass (VellixAudioProcessor& processor);
     ~LibClass() override;
@@ -149,6 +153,9 @@ private:
     juce::String currentProgramName() const;
     void timerCallback() override;
     void saveLibraryIfChanged();
+    // Before a change: a default file another instance wrote since this page
+    // read or wrote it replaces the library here, and the page says so.
+    void takeInNewerLibrary();
 
     VellixAudioProcessor& processor;
     std::unique_ptr<KwsFile> list;
@@ -158,6 +165,10 @@ private:
     juce::Label statusLabel;
     std::unique_ptr<TextInputCont> question; // made on the first question, then reused
     bool libraryUnsaved = false; // changed since the default file was last written
+    bool saveFailing = false;    // said once, until a write works
+    // The default file as this page last read or wrote it; none until the
+    // page shows the default library.
+    std::optional<SharedStore::Stamp> libraryStamp;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibClass)
 };

@@ -64,23 +64,24 @@ TEST (BankDataFile, FirstStartUsesTheFactoryBanksAndSavesThemAtShutdown)
     EXPECT_EQ (0, memcmp (bytes + 14 + 32768 + 5 * 256, bankB->getProgramBlock (5).data(), 256));
 }
 
-TEST (BankDataFile, SizesDecideWhichBanksComeFromTheFile)
+TEST (BankDataFile, EveryWholeProgramComesFromTheFileAndOnlyTheRestFromTheFactory)
 {
     struct Case
     {
         size_t size;
-        bool fromFile[3];
+        int wholeSlots[3];
     };
     const Case cases[] = {
-        { 0, { false, false, false } },
-        { 1000, { false, false, false } },
-        { 1001, { false, false, false } },
-        { 14 + 32768, { true, false, false } },
-        { 14 + 2 * 32768 + 100, { true, true, false } },
-        { 98317, { true, true, false } },
-        { 98318, { true, true, true } },
-        { 98331, { true, true, true } },
-        { 200000, { true, true, true } },
+        { 0, { 0, 0, 0 } },
+        { 1000, { 0, 0, 0 } }, // too short to be bank data at all
+        { 1001, { 3, 0, 0 } },
+        { 14 + 32768, { 128, 0, 0 } },
+        { 14 + 2 * 32768 + 100, { 128, 128, 0 } },
+        { 90000, { 128, 128, 95 } }, // an interrupted copy
+        { 98317, { 128, 128, 127 } },
+        { 98318, { 128, 128, 128 } },
+        { 98331, { 128, 128, 128 } },
+        { 200000, { 128, 128, 128 } },
     };
 
     for (const auto& c : cases)
@@ -91,11 +92,90 @@ TEST (BankDataFile, SizesDecideWhichBanksComeFromTheFile)
 
         for (int bank = 0; bank < 3; ++bank)
         {
-            if (c.fromFile[bank])
-                EXPECT_TRUE (holdsPattern (hub, bank)) << c.size << " bytes, bank " << bank;
-            else
-                EXPECT_TRUE (holdsFactoryBank (hub, bank)) << c.size << " bytes, bank " << bank;
+            const auto factory = factoryBank (bank);
+            for (int slot = 0; slot < 128; ++slot)
+            {
+                const auto block = hub.getBank (bank)->getProgramBlock (slot);
+                if (slot < c.wholeSlots[bank])
+                    ASSERT_EQ (block[0], (bank * 128 + slot) & 0x7F) << c.size << " bytes, bank " << bank << " slot " << slot;
+                else
+                    ASSERT_EQ (block, factory->getProgramBlock (slot)) << c.size << " bytes, bank " << bank << " slot " << slot;
+            }
         }
+    }
+}
+
+namespace
+{
+juce::MemoryBlock withTail (juce::MemoryBlock image)
+{
+    image.append ("a later version's", 17);
+    return image;
+}
+
+juce::MemoryBlock withGarbageHeader (juce::MemoryBlock image)
+{
+    memcpy (image.getData(), "garbage garbag", 14);
+    return image;
+}
+} // namespace
+
+TEST (BankDataFile, AnInstanceThatChangedNothingLeavesAShortOrDamagedFileAsItIs)
+{
+    const juce::MemoryBlock files[] = {
+        patternImage (90000), // an interrupted copy
+        patternImage (500),   // too short to be bank data
+        withTail (patternImage (98331)),
+        withGarbageHeader (patternImage (98331)),
+    };
+
+    for (const auto& file : files)
+    {
+        getBankDataFile().replaceWithData (file.getData(), file.getSize());
+        {
+            MidiCntrState hub;
+        }
+        EXPECT_EQ (readFileToBlock (getBankDataFile()), file) << file.getSize() << " bytes";
+    }
+}
+
+TEST (BankDataFile, AChangeKeepsEveryWholeProgramOfTheFileAndWhatFollowsItsEnd)
+{
+    struct Case
+    {
+        juce::MemoryBlock file;
+        int wholeSlotsOfC;
+        juce::MemoryBlock tail;
+    };
+    const Case cases[] = {
+        { patternImage (90000), 95, {} },
+        { withTail (patternImage (98331)), 128, juce::MemoryBlock ("a later version's", 17) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getSize());
+        getBankDataFile().replaceWithData (c.file.getData(), c.file.getSize());
+        {
+            MidiCntrState hub;
+            hub.changeBank (0, [] (Bank_Program& bank) { bank.setProgramName (0, "Changed"); });
+        }
+
+        const auto saved = readFileToBlock (getBankDataFile());
+        ASSERT_EQ (saved.getSize(), 98331 + c.tail.getSize());
+        const auto* bytes = static_cast<const juce::uint8*> (saved.getData());
+        const auto factoryC = factoryBank (2);
+        int fromFile = 0, fromFactory = 0;
+        for (int slot = 0; slot < 128; ++slot)
+        {
+            const auto* program = bytes + BankDataFile::bankOffset (2) + slot * 256;
+            fromFile += slot < c.wholeSlotsOfC && program[0] == ((2 * 128 + slot) & 0x7F) ? 1 : 0;
+            fromFactory += slot >= c.wholeSlotsOfC && memcmp (program, factoryC->getProgramBlock (slot).data(), 256) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ (fromFile, c.wholeSlotsOfC) << "programs of bank C kept from the file";
+        EXPECT_EQ (fromFactory, 128 - c.wholeSlotsOfC) << "factory programs where the file held none";
+        if (! c.tail.isEmpty())
+            EXPECT_EQ (0, memcmp (bytes + 98331, c.tail.getData(), c.tail.getSize()));
     }
 }
 

@@ -1,11 +1,15 @@
 #include "core/midi/MidiCntrState.h"
 #include "core/storage/BankDataFile.h"
 #include "core/storage/DeferredSave.h"
+#include "core/storage/PortSettingsFile.h"
 #include "core/storage/SettingsFile.h"
+#include "core/storage/SharedStore.h"
 #include "support/FileLimit.h"
 #include "support/HubRig.h"
 #include "support/ProgramDumps.h"
+#include "support/SecondHost.h"
 #include "support/SynthRig.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -235,4 +239,201 @@ TEST (SharedSettingsFolder, AnInstanceThatStartedBeforeTheDelaysWereSetAndClosed
 
     MidiCntrState third;
     EXPECT_EQ (delaysOf (third), kUserDelays);
+}
+
+namespace
+{
+// One item of each kind that instances share, changed by one instance (first)
+// or another, and saved as the plug-in saves it.
+struct SharedKind
+{
+    const char* name;
+    std::function<void (MidiCntrState&, bool first)> change;
+    std::function<void (MidiCntrState&)> save;
+    std::function<bool (bool first)> keptOnDisk;
+};
+
+ProgramImage::Block programOf (bool first) { return imageFilledWith (first ? 21 : 22); }
+int slotOf (bool first) { return first ? 10 : 20; }
+int settingSlotOf (bool first) { return first ? kSlotMidiChannel : kSlotClock; }
+const char* settingOf (bool first) { return first ? "9" : "1"; }
+const char* portOf (bool first) { return first ? "First In" : "Second Out"; }
+
+const SharedKind sharedKinds[] = {
+    { "bank slot",
+      [] (MidiCntrState& hub, bool first) { hub.storeProgram (true, 1, slotOf (first), programOf (first)); }, // WRITE
+      [] (MidiCntrState& hub) { hub.saveBankDataFile(); },
+      [] (bool first) { return slotOnDisk (1, slotOf (first)) == programOf (first); } },
+    { "setting",
+      [] (MidiCntrState& hub, bool first) { hub.getSettings().set (settingSlotOf (first), settingOf (first)); },
+      [] (MidiCntrState& hub) { hub.loadOrSaveSettings (MidiCntrState::kSaveSettings); },
+      [] (bool first) { return settingOnDisk (settingSlotOf (first)) == settingOf (first); } },
+    { "port",
+      [] (MidiCntrState& hub, bool first) {
+          auto ports = hub.getPortSettings();
+          ports.set (first ? 0 : 1, portOf (first));
+          hub.setPortSettings (ports);
+      },
+      [] (MidiCntrState& hub) { hub.writePortSettings(); }, // leaving the MIDI setup page
+      [] (bool first) {
+          auto ports = PortSettingsFile::defaults();
+          PortSettingsFile::parse (readFileToBlock (getPortSettingsFile()), ports);
+          return ports[first ? 0 : 1] == portOf (first);
+      } },
+};
+
+void startWithAnEmptyFolder()
+{
+    getSettingsFolder().deleteRecursively();
+    getSettingsFolder().createDirectory();
+}
+} // namespace
+
+TEST (SharedSettingsFolder, AnInstanceSavesOnlyWhatItChangedOverWhatAnotherSaved)
+{
+    for (const auto& kind : sharedKinds)
+    {
+        SCOPED_TRACE (kind.name);
+        startWithAnEmptyFolder();
+        auto first = std::make_unique<MidiCntrState>();
+        auto second = std::make_unique<MidiCntrState>(); // read the files before the first changed them
+
+        kind.change (*first, true);
+        kind.save (*first);
+        kind.save (*second); // with nothing changed
+        EXPECT_TRUE (kind.keptOnDisk (true)) << "after a save that changed nothing";
+
+        kind.change (*second, false);
+        kind.save (*second);
+        second.reset();
+        first.reset();
+        EXPECT_TRUE (kind.keptOnDisk (true));
+        EXPECT_TRUE (kind.keptOnDisk (false));
+    }
+}
+
+// The second host holds its save between reading the file and renaming the
+// new one over it, until the first host's save has returned or a second has
+// passed: a save that honours the other's lock waits for the rename and
+// merges what it wrote.
+TEST (SharedSettingsFolder, TwoProcessesSavingAtOnceKeepBothChanges)
+{
+    for (int k = 0; k < (int) std::size (sharedKinds); ++k)
+    {
+        const auto& kind = sharedKinds[k];
+        SCOPED_TRACE (kind.name);
+        startWithAnEmptyFolder();
+        MidiCntrState first;
+
+        SecondHost second ("SharedSettingsFolderSecondHost.SavesWhileTheFirstHolds", std::to_string (k));
+        ASSERT_TRUE (waitUntil ([] { return hostFlag ("held").existsAsFile(); }, 20000));
+
+        kind.change (first, true);
+        kind.save (first);
+        hostFlag ("first-saved").create();
+
+        ASSERT_TRUE (second.finish());
+        EXPECT_TRUE (kind.keptOnDisk (false));
+        EXPECT_TRUE (kind.keptOnDisk (true));
+    }
+}
+
+TEST (SharedSettingsFolderSecondHost, SavesWhileTheFirstHolds)
+{
+    const auto part = secondHostPart();
+    if (! part)
+        GTEST_SKIP() << "the second host's part of a test";
+
+    const auto& kind = sharedKinds[std::stoi (*part)];
+    MidiCntrState second;
+    SharedStore::setBeforeRename ([] {
+        hostFlag ("held").create();
+        waitUntil ([] { return hostFlag ("first-saved").existsAsFile(); }, 1000);
+    });
+    kind.change (second, false);
+    kind.save (second);
+    SharedStore::setBeforeRename ({});
+}
+
+namespace
+{
+const ProgramImage::Block kWrittenHere = imageFilledWith (31), kWrittenElsewhere = imageFilledWith (32);
+} // namespace
+
+// An instance opened before another WRITEs a program to A:006 transmits bank
+// A: the synthesizer gets the new program, not the one the first read.
+TEST (SharedSettingsFolder, ATransmitSendsTheProgramAnotherInstanceWroteSince)
+{
+    struct Case
+    {
+        const char* writer;
+        ProgramImage::Block written;
+        std::function<std::shared_ptr<void>()> write; // returns the writer, if it stays open
+    };
+    const Case cases[] = {
+        { "an instance of this process, not saved yet", kWrittenHere,
+          [] {
+              auto other = std::make_shared<MidiCntrState>();
+              other->storeProgram (true, 0, 5, kWrittenHere);
+              return std::shared_ptr<void> (other);
+          } },
+        { "an instance of another process, closed since", kWrittenElsewhere,
+          [] {
+              SecondHost second ("SharedSettingsFolderSecondHost.WritesAProgramToA006", "write");
+              EXPECT_TRUE (second.finish());
+              return std::shared_ptr<void>();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.writer);
+        startWithAnEmptyFolder();
+        SynthRig rig; // opened first
+        const auto writer = c.write();
+
+        rig.hub().startTransfer (MidiCntrState::kTransmitOneBank, 0);
+        const auto nextSent = rig.hub().getBank (0)->getProgramBlock (6);
+        EXPECT_TRUE (waitUntil ([&] { return rig.synth->getProgram (0, 6) == nextSent; }, 20000));
+        rig.hub().endTransfer();
+
+        EXPECT_TRUE (rig.synth->getProgram (0, 5) == c.written) << "what the synthesizer got";
+        EXPECT_TRUE (rig.hub().getProgramImage (0, 5) == c.written) << "what the bank page shows";
+    }
+}
+
+TEST (SharedSettingsFolderSecondHost, WritesAProgramToA006)
+{
+    if (! secondHostPart())
+        GTEST_SKIP() << "the second host's part of a test";
+
+    MidiCntrState second;
+    second.storeProgram (true, 0, 5, kWrittenElsewhere);
+}
+
+TEST (SharedSettingsFolder, AFailedAutomaticSaveIsSaidOnceKeepsTheOldFileAndIsTriedAgain)
+{
+    HubRig rig;
+    ASSERT_TRUE (rig.hub.saveBankDataFile()); // a first start writes the factory banks
+    const auto before = readFileToBlock (getBankDataFile());
+    const auto received = imageFilledWith (42);
+    int failuresSaid = 0;
+    const auto countFailures = [&] {
+        for (auto code : rig.hub.takeEvents())
+            failuresSaid += UiEventCode::type (code) == kUiBankSaveFailed ? 1 : 0;
+    };
+
+    {
+        const ScopedFileSizeLimit diskFull (4096);
+        receiveProgram (rig, 2, 0, received);
+        EXPECT_TRUE (waitUntil ([&] { countFailures(); return failuresSaid > 0; }, kWithinMs));
+        juce::Thread::sleep ((int) DeferredSave::kRetryMs + 500); // a second try fails too
+        countFailures();
+        EXPECT_EQ (readFileToBlock (getBankDataFile()), before) << "the old file stays whole";
+    }
+
+    EXPECT_EQ (failuresSaid, 1);
+    EXPECT_TRUE (rig.hub.takeBankSaveFailure().contains (getBankDataFile().getFullPathName()));
+    EXPECT_TRUE (waitUntil ([&] { return slotOnDisk (2, 0) == received; }, (int) DeferredSave::kRetryMs + kWithinMs))
+        << "tried again with no other change";
 }

@@ -174,7 +174,7 @@ TEST (KwsFile, AddingSelectsTheLastRowWithoutScrolling)
     placed.recorder.events.clear();
     placed.list.addProgram ("Other", libraryProgram (501, 7));
     EXPECT_EQ (placed.list.getSelectedRow(), -1) << "not listed under the filter";
-    EXPECT_EQ (placed.recorder.events, (std::vector<std::pair<int, int>> { { 202, 100 }, { 203, 0 } }));
+    EXPECT_EQ (placed.recorder.events, (std::vector<std::pair<int, int>> { { 204, 0 }, { 202, 100 }, { 203, 0 } }));
 }
 
 TEST (KwsFile, DeleteAndClearChangeTheLibrary)
