@@ -355,6 +355,13 @@ bool isProgramChunk (const juce::MemoryBlock& bytes) noexcept
 }
 } // namespace HostChunk
 
+static juce::Result writeChunkFile (const juce::String& path, const juce::MemoryBlock& block)
+{
+    if (! juce::File::isAbsolutePath (path))
+        return juce::Result::fail ("no file was chosen");
+    return writeBlockToFile (block, juce::File (path));
+}
+
 static bool readChunkFile (const juce::String& path, juce::MemoryBlock& block)
 {
     const juce::File file (juce::File::isAbsolutePath (path) ? path : juce::String());
@@ -381,18 +388,18 @@ bool VellixAudioProcessor::loadProgramStateFile (const juce::String& path)
     return true;
 }
 
-bool VellixAudioProcessor::saveBankStateFile (const juce::String& path)
+juce::Result VellixAudioProcessor::saveBankStateFile (const juce::String& path)
 {
     juce::MemoryBlock block;
     getStateInformation (block);
-    return juce::File::isAbsolutePath (path) && writeBlockToFile (block, juce::File (path));
+    return writeChunkFile (path, block);
 }
 
-bool VellixAudioProcessor::saveProgramStateFile (const juce::String& path)
+juce::Result VellixAudioProcessor::saveProgramStateFile (const juce::String& path)
 {
     juce::MemoryBlock block;
     getCurrentProgramStateInformation (block);
-    return juce::File::isAbsolutePath (path) && writeBlockToFile (block, juce::File (path));
+    return writeChunkFile (path, block);
 }
 
 const juce::String VellixAudioProcessor::getInputChannelName (int channelIndex) const

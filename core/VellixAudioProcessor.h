@@ -75,11 +75,12 @@ public:
     static void writeProgramStateChunk (const ProgramImage::Block& image, juce::MemoryBlock& destData);
 
     // The FX files: a load reads only a file that holds a whole chunk of its
-    // kind, and is false, changing nothing, for any other.
+    // kind, and is false, changing nothing, for any other. A save that fails
+    // says why and leaves the old file whole.
     bool loadBankStateFile (const juce::String& path);
-    bool saveBankStateFile (const juce::String& path);
+    juce::Result saveBankStateFile (const juce::String& path);
     bool loadProgramStateFile (const juce::String& path);
-    bool saveProgramStateFile (const juce::String& path);
+    juce::Result saveProgramStateFile (const juce::String& path);
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     int getNumParameters() override { return isVst2() ? HostParameter::kNumProgramParameters : HostParameter::kCount; }

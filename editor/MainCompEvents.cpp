@@ -1,5 +1,6 @@
 #include "editor/MainComp.h"
 
+#include "core/storage/SharedStore.h"
 #include "editor/ProgramCategoryNames.h"
 
 void MainComp::midiCntrStateChanged (MidiCntrState*)
@@ -95,9 +96,8 @@ void MainComp::handleUiEvent (juce::int64 code)
             }
             break;
 
-        case kUiBankSaveFailed:
-            // The bar has room for the reason, not for the folder's path.
-            appBar->showNotice ("Banks not saved: " + hub.takeBankSaveFailure().fromLastOccurrenceOf (": ", false, false));
+        case kUiSaveFailed:
+            showSaveFailure ((MidiCntrState::AutoSaved) UiEventCode::value (code));
             break;
 
         case kUiBankContentsChanged:
@@ -124,6 +124,17 @@ void MainComp::showRefusedHostSysEx()
 {
     if (const int size = hub.takeRefusedHostSysEx(); size > 0)
         appBar->showNotice ("DAW SysEx of " + juce::String (size) + " bytes not sent");
+}
+
+void MainComp::showSaveFailure (MidiCntrState::AutoSaved file)
+{
+    static const char* const what[] = { "Banks", "Settings", "MIDI ports" };
+    if (file < 0 || file >= MidiCntrState::kNumAutoSaved)
+        return;
+
+    // The bar has room for the reason, not for the folder's path.
+    if (const auto failure = hub.takeSaveFailure (file); failure.failed())
+        appBar->showNotice (juce::String (what[file]) + " not saved: " + SharedStore::reasonOf (failure));
 }
 
 void MainComp::refreshAll()

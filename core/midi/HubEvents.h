@@ -47,7 +47,7 @@ enum UiEventType : int
     kUiPortMissing = 42,          // 0, 0, 0: see MidiCntrState::getMissingPorts
     kUiPortBack = 43,             // 0, 0, 0: every chosen port is open again
     kUiTransferLost = 44,         // 0, 0, done: the port went; done is the last program moved (bank x 128 + program + 1), or 0
-    kUiBankSaveFailed = 45,       // 0, 0, 0: see MidiCntrState::takeBankSaveFailure
+    kUiSaveFailed = 45,           // 0, 0, file: see MidiCntrState::takeSaveFailure
     kUiPitchBend = 153
 };
 

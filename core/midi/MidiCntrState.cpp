@@ -60,6 +60,7 @@ MidiCntrState::~MidiCntrState()
         ports->closeDevice (true, ports->selectedInput);
     ports.reset();
     scanResultSaver.cancelPendingUpdate();
+    saveRetry.stopTimer();
     bankDataSaver.stop();
 
     // Another instance may have written since: only what this one changed.

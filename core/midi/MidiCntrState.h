@@ -289,7 +289,7 @@ public:
     // the file as it stands, and takes in the others; it runs soon after each
     // change, and at close, and writes nothing when nothing changed and the
     // file exists. False when the write failed: the slots go with the next
-    // try, and the bar says so once (takeBankSaveFailure).
+    // try, and the bar says so once.
     juce::MemoryBlock loadBankDataFile() const;
     bool saveBankDataFile();
     // Before a slot is shown, loaded or sent: the other instances of this
@@ -299,8 +299,15 @@ public:
     void takeInBankDataFile();
     // The same without the others' saves: what the editor's poll does.
     void takeInBankDataFileIfNewer();
-    // Message thread: why the last automatic save failed, once per failure.
-    juce::String takeBankSaveFailure();
+
+    // The files the hub saves by itself. One whose save fails is said once
+    // (kUiSaveFailed, with the file) and tried again until a save works: the
+    // banks by their saving thread, the settings and the ports every
+    // kSaveRetryMs on the message thread.
+    enum AutoSaved : int { kBanksFile, kSettingsFile, kPortsFile, kNumAutoSaved };
+    static constexpr int kSaveRetryMs = (int) DeferredSave::kRetryMs;
+    // Message thread: why the file's last failed save failed, once per failure.
+    juce::Result takeSaveFailure (AutoSaved file);
 
     const ParameterTables& getParameterTables() const noexcept { return parameterTables; }
     int nrpnToParam (int nrpn) const noexcept { return parameterTables.nrpnToParam (nrpn); }
@@ -384,6 +391,16 @@ private:
         void handleAsyncUpdate() override { hub.followDevices(); }
         MidiCntrState& hub;
     };
+    // Tries the settings and the ports again while their last save failed.
+    struct SaveRetry : juce::Timer
+    {
+        explicit SaveRetry (MidiCntrState& h) : hub (h) {}
+        void timerCallback() override;
+        MidiCntrState& hub;
+    };
+    // Any thread: a failure is kept for the bar and posted once; a success
+    // ends the spell.
+    void noteSave (AutoSaved file, const juce::Result& result);
     void selectDevice (bool input, int position);
     // Every output opening and closing goes through here.
     void setOutputOpen (bool open);
@@ -454,11 +471,12 @@ private:
     std::array<Bank_Program*, kNumHardwareBanks> bankList {};
     BankDataFile::ChangedSlots changedSlots; // under imageLock: changed since the file was written
     SharedStore::Stamp bankFileStamp;        // under the SharedStore lock: the file as last read or written
-    // The saving thread sets the reason and raises the flag once; the message
+    // The saving threads set the reason and raise the flag once; the message
     // thread takes the reason. A save that works lowers the flag.
-    std::mutex bankSaveFailureLock;
-    juce::String bankSaveFailure;
-    std::atomic<bool> bankSaveFailing { false };
+    std::mutex saveFailureLock;
+    std::array<juce::String, kNumAutoSaved> saveFailures;
+    std::array<std::atomic<bool>, kNumAutoSaved> saveFailing {};
+    SaveRetry saveRetry { *this };
     // The processor's, not ours, and it outlives us; set under imageLock.
     Bank_Program* hostBank = nullptr;
 

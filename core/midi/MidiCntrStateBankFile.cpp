@@ -135,31 +135,54 @@ bool MidiCntrState::saveBankDataFile()
     }
 
     const auto written = SharedStore::replace (file, image.getData(), image.getSize());
+    noteSave (kBanksFile, written);
     if (written.wasOk())
     {
         bankFileStamp = SharedStore::stampOf (file);
-        bankSaveFailing = false;
         if (takeInBankImage (image))
             postEvent (kUiBankContentsChanged, 0, 0, 0);
         return true;
     }
 
     // Nothing is lost: these slots go with the next write.
-    {
-        const juce::SpinLock::ScopedLockType sl (imageLock);
-        changedSlots |= changed;
-    }
-    {
-        const std::lock_guard<std::mutex> sl (bankSaveFailureLock);
-        bankSaveFailure = written.getErrorMessage();
-    }
-    if (! bankSaveFailing.exchange (true))
-        postEvent (kUiBankSaveFailed, 0, 0, 0);
+    const juce::SpinLock::ScopedLockType sl (imageLock);
+    changedSlots |= changed;
     return false;
 }
 
-juce::String MidiCntrState::takeBankSaveFailure()
+void MidiCntrState::noteSave (AutoSaved file, const juce::Result& result)
 {
-    const std::lock_guard<std::mutex> sl (bankSaveFailureLock);
-    return std::exchange (bankSaveFailure, {});
+    if (result.wasOk())
+    {
+        saveFailing[(size_t) file] = false;
+        return;
+    }
+
+    {
+        const std::lock_guard<std::mutex> sl (saveFailureLock);
+        saveFailures[(size_t) file] = result.getErrorMessage();
+    }
+    if (! saveFailing[(size_t) file].exchange (true))
+        postEvent (kUiSaveFailed, 0, 0, file);
+
+    // The banks' saving thread tries again by itself.
+    if (file != kBanksFile && ! saveRetry.isTimerRunning())
+        saveRetry.startTimer (kSaveRetryMs);
+}
+
+juce::Result MidiCntrState::takeSaveFailure (AutoSaved file)
+{
+    const std::lock_guard<std::mutex> sl (saveFailureLock);
+    const auto reason = std::exchange (saveFailures[(size_t) file], {});
+    return reason.isEmpty() ? juce::Result::ok() : juce::Result::fail (reason);
+}
+
+void MidiCntrState::SaveRetry::timerCallback()
+{
+    if (hub.saveFailing[kSettingsFile])
+        hub.loadOrSaveSettings (kSaveSettings);
+    if (hub.saveFailing[kPortsFile])
+        hub.writePortSettings();
+    if (! hub.saveFailing[kSettingsFile] && ! hub.saveFailing[kPortsFile])
+        stopTimer();
 }

@@ -79,7 +79,9 @@ void MidiCntrState::loadOrSaveSettings (int mode)
             }
         }
 
-        if (merged == onDisk || writeTextFile (buildSettingsText (merged), file))
+        const auto written = merged == onDisk ? juce::Result::ok() : writeTextFile (buildSettingsText (merged), file);
+        noteSave (kSettingsFile, written);
+        if (written.wasOk())
         {
             savedSettings = settingsList;
             fileSettings = settingsList;
@@ -93,7 +95,7 @@ void MidiCntrState::loadOrSaveSettings (int mode)
     if (! file.existsAsFile())
     {
         setDefaultSettings();
-        writeTextFile (buildSettingsText (settingsList), file);
+        noteSave (kSettingsFile, writeTextFile (buildSettingsText (settingsList), file));
         fileSettings = settingsList;
         return;
     }
@@ -376,6 +378,8 @@ void MidiCntrState::writePortSettings()
     }
 
     const auto image = PortSettingsFile::build (merged);
-    if (image == onDisk || writeBlockToFile (image, file))
+    const auto written = image == onDisk ? juce::Result::ok() : writeBlockToFile (image, file);
+    noteSave (kPortsFile, written);
+    if (written.wasOk())
         filePortSettings = portSettings;
 }

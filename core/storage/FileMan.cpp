@@ -1,11 +1,7 @@
 #include "core/storage/FileMan.h"
 
 #include "core/storage/SettingsFile.h"
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include "core/storage/SharedStore.h"
 
 namespace
 {
@@ -194,46 +190,10 @@ bool FileMan::saveFile (const juce::String& path, const ByteArray& bytes)
         return false;
     }
 
-    const juce::File file (path);
-    if (writeBlockToFile (juce::MemoryBlock (bytes.begin(), (size_t) bytes.size()), file))
-        return true;
-
-    saveFailure = describeWriteFailure (file, (size_t) bytes.size());
-    return false;
-}
-
-juce::String FileMan::describeWriteFailure (const juce::File& file, size_t size)
-{
-    if (file.isDirectory())
-        return "it is a folder";
-
-    const auto folder = file.getParentDirectory();
-    if (const auto made = folder.createDirectory(); made.failed())
-        return made.getErrorMessage();
-
-    // The same write once more, beside the file, where the system's error
-    // is not lost inside the stream that made the first.
-    const auto probe = folder.getNonexistentChildFile (".save-check", ".tmp", false);
-    const int handle = ::open (probe.getFullPathName().toRawUTF8(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (handle < 0)
-        return std::strerror (errno);
-
-    const std::vector<char> zeros (juce::jmin (size, (size_t) 65536));
-    int error = 0;
-    for (size_t left = size; left > 0 && error == 0;)
-    {
-        const auto written = ::write (handle, zeros.data(), juce::jmin (left, zeros.size()));
-        if (written <= 0)
-            error = written < 0 ? errno : ENOSPC;
-        else
-            left -= (size_t) written;
-    }
-    if (error == 0 && ::fsync (handle) != 0)
-        error = errno;
-
-    ::close (handle);
-    probe.deleteFile();
-    return error != 0 ? juce::String (std::strerror (error)) : juce::String ("the disk did not take it");
+    const auto written = writeBlockToFile (juce::MemoryBlock (bytes.begin(), (size_t) bytes.size()), juce::File (path));
+    if (written.failed())
+        saveFailure = SharedStore::reasonOf (written);
+    return written.wasOk();
 }
 
 juce::String FileMan::notLoadedMessage (const juce::String& path, const char* kind)
@@ -243,5 +203,6 @@ juce::String FileMan::notLoadedMessage (const juce::String& path, const char* ki
 
 juce::String FileMan::notSavedMessage (const juce::String& path, const juce::String& reason)
 {
-    return "Could not save " + juce::File (path).getFileName() + ": " + reason + ".";
+    const auto name = juce::File (path).getFileName();
+    return reason.isEmpty() ? "Could not save " + name + "." : "Could not save " + name + ": " + reason + ".";
 }

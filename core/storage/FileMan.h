@@ -43,10 +43,6 @@ public:
     bool saveFile (const juce::String& path, const ByteArray& bytes);
     const juce::String& getSaveFailure() const noexcept { return saveFailure; }
 
-    // Why a file of this size cannot be written there, in the system's words
-    // (a full disk, no permission, a read-only disk), learnt by trying.
-    static juce::String describeWriteFailure (const juce::File& file, size_t size);
-
     // What the user reads when a file they chose is not of the kind asked
     // for, or could not be saved: both name the file.
     static constexpr const char* kProgramFileKind = "a program file";

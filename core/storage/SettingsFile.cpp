@@ -92,7 +92,7 @@ juce::String readSettingsText (const juce::File& file)
     return text.length() < kShortestSettingsText ? juce::String() : text;
 }
 
-bool writeTextFile (const juce::String& text, const juce::File& file)
+juce::Result writeTextFile (const juce::String& text, const juce::File& file)
 {
     juce::String withCrLf;
     juce::juce_wchar previous = 0;
@@ -106,12 +106,12 @@ bool writeTextFile (const juce::String& text, const juce::File& file)
     }
 
     const juce::MemoryBlock utf8 (withCrLf.toRawUTF8(), withCrLf.getNumBytesAsUTF8());
-    return SharedStore::replace (file, utf8.getData(), utf8.getSize()).wasOk();
+    return SharedStore::replace (file, utf8.getData(), utf8.getSize());
 }
 
-bool writeBlockToFile (const juce::MemoryBlock& block, const juce::File& file)
+juce::Result writeBlockToFile (const juce::MemoryBlock& block, const juce::File& file)
 {
-    return SharedStore::replace (file, block.getData(), block.getSize()).wasOk();
+    return SharedStore::replace (file, block.getData(), block.getSize());
 }
 
 juce::MemoryBlock readFileToBlock (const juce::File& file)

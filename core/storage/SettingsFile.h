@@ -43,11 +43,12 @@ juce::String buildSettingsText (juce::StringArray entries);
 juce::String readSettingsText (const juce::File& file);
 
 // Writes UTF-8 without BOM, lone line feeds as CR LF. The old file is replaced
-// only once the new one is completely written.
-bool writeTextFile (const juce::String& text, const juce::File& file);
+// only once the new one is completely written; a failure says why.
+juce::Result writeTextFile (const juce::String& text, const juce::File& file);
 
-// Replaces the file with the block, only once the block is completely written.
-bool writeBlockToFile (const juce::MemoryBlock& block, const juce::File& file);
+// Replaces the file with the block, only once the block is completely written;
+// a failure says why.
+juce::Result writeBlockToFile (const juce::MemoryBlock& block, const juce::File& file);
 
 // The whole file, or an empty block for a missing file or a folder.
 juce::MemoryBlock readFileToBlock (const juce::File& file);

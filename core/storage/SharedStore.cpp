@@ -186,6 +186,11 @@ juce::Result replace (const juce::File& file, const void* data, size_t size)
     return juce::Result::ok();
 }
 
+juce::String reasonOf (const juce::Result& failed)
+{
+    return failed.getErrorMessage().fromLastOccurrenceOf (": ", false, false);
+}
+
 void setBeforeRename (std::function<void()> hook)
 {
     const Lock lock;

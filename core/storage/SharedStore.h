@@ -46,6 +46,10 @@ Stamp stampOf (const juce::File& file);
 // save left in the settings folder go first.
 juce::Result replace (const juce::File& file, const void* data, size_t size);
 
+// Why a replace failed, in the system's words ("No space left on device"),
+// without the path its message names.
+juce::String reasonOf (const juce::Result& failed);
+
 // Runs on the saving thread between the temporary file's flush and its
 // rename, with the Lock held: lets a test hold one save there while another
 // process tries its own. Empty restores the plain path.

@@ -121,7 +121,7 @@ public:
     // Save as; replacing or clearing follows only a save that was written,
     // and one that failed says why, the library kept as it is.
     void saveLibraryAs (AfterSave then);
-    void saveLibraryFinished (AfterSave then, LibraryFile::WriteResult result, const juce::File& file);
+    void saveLibraryFinished (AfterSave then, const LibraryFile::WriteResult& result, const juce::File& file);
 
     // Index 26 lists every category; the others list one.
     void categorySelected (int index) override;

@@ -187,16 +187,12 @@ void LibClass::saveLibraryAs (AfterSave then)
     });
 }
 
-void LibClass::saveLibraryFinished (AfterSave then, LibraryFile::WriteResult result, const juce::File& file)
+void LibClass::saveLibraryFinished (AfterSave then, const LibraryFile::WriteResult& result, const juce::File& file)
 {
     updateButtons();
 
     if (result == LibraryFile::WriteResult::failed)
-    {
-        const auto size = (size_t) (LibraryFile::kHeaderSize + LibraryFile::kTrailerSize)
-                          + (size_t) list->getModel().getLibrary().getNumPrograms() * LibraryFile::kRecordSize;
-        ask (Question::notice, FileMan::notSavedMessage (file.getFullPathName(), FileMan::describeWriteFailure (file, size)));
-    }
+        ask (Question::notice, FileMan::notSavedMessage (file.getFullPathName(), result.failure));
 
     // Replacing or clearing a library that did not reach its file would lose it.
     if (result != LibraryFile::WriteResult::written)

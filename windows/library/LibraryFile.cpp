@@ -1,6 +1,7 @@
 #include "windows/library/LibraryFile.h"
 
 #include "core/storage/SettingsFile.h"
+#include "core/storage/SharedStore.h"
 
 namespace
 {
@@ -61,7 +62,8 @@ WriteResult write (const ProgramBlock& programs, const juce::File& file)
     if (programs.isEmpty())
         return WriteResult::nothingToWrite;
 
-    return writeBlockToFile (buildImage (programs), file) ? WriteResult::written : WriteResult::failed;
+    const auto result = writeBlockToFile (buildImage (programs), file);
+    return result.wasOk() ? WriteResult (WriteResult::written) : WriteResult (WriteResult::failed, SharedStore::reasonOf (result));
 }
 
 ProgramBlock read (const juce::File& file)

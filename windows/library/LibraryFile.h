@@ -23,11 +23,23 @@ juce::MemoryBlock buildImage (const ProgramBlock& programs);
 // before the start.
 int countRecords (juce::int64 size, juce::int64 start) noexcept;
 
-enum class WriteResult
+// What a write did: compares with its outcomes, and a failure says why in
+// the system's words.
+struct WriteResult
 {
-    written,
-    nothingToWrite, // an empty library leaves the file as it was
-    failed          // the old file, if any, is kept
+    enum Outcome
+    {
+        written,
+        nothingToWrite, // an empty library leaves the file as it was
+        failed          // the old file, if any, is kept
+    };
+
+    WriteResult (Outcome o, const juce::String& why = {}) : outcome (o), failure (why) {}
+    bool operator== (Outcome o) const noexcept { return outcome == o; }
+    bool operator!= (Outcome o) const noexcept { return outcome != o; }
+
+    Outcome outcome;
+    juce::String failure;
 };
 
 // Writes beside the target and swaps the new file in only once it is complete.

@@ -76,11 +76,11 @@ public:
     void handleLoadMenu (int itemId);
 
     // What the file dialogs do with the chosen path. Saves replace an old
-    // file only once the new one is whole; false when nothing was written.
+    // file only once the new one is whole; a failure says why.
     // A file of another kind is refused, the presets kept, and the page
     // says so over itself, as it says why a save failed.
-    bool saveFxPreset (const juce::String& path);
-    bool saveFxBank (const juce::String& path);
+    juce::Result saveFxPreset (const juce::String& path);
+    juce::Result saveFxBank (const juce::String& path);
     void loadFxPreset (const juce::String& path);
     void loadFxBank (const juce::String& path);
     void loadProgramBankFile (const juce::String& path);
@@ -111,7 +111,7 @@ private:
     juce::String currentPresetName() const;
     void showMenu (const juce::PopupMenu& menu, int buttonIndex, void (Plugin_Bank::*handler) (int));
     void browse (char kind, int mode, const juce::String& defaultName, std::function<void (const juce::String&)> chosen);
-    void reportSave (bool written, const juce::String& path, int size);
+    void reportSave (const juce::Result& written, const juce::String& path);
     TextInputCont& showQuestion();
     void tell (const juce::String& message);
     void closeQuestion();

@@ -2,6 +2,7 @@
 
 #include "core/VellixAudioProcessor.h"
 #include "core/storage/FileMan.h"
+#include "core/storage/SharedStore.h"
 
 namespace
 {
@@ -91,29 +92,29 @@ void Plugin_Bank::handleSaveMenu (int itemId)
     juce::Component::SafePointer<Plugin_Bank> safeThis (this);
     if (itemId == kSavePresetFile)
         browse ('c', kSaveFxPresetDialog, currentPresetName(), [safeThis] (const juce::String& path) {
-            safeThis->reportSave (safeThis->saveFxPreset (path), path, HostChunk::kProgramChunkSize);
+            safeThis->reportSave (safeThis->saveFxPreset (path), path);
         });
     else if (itemId == kSaveBankFile)
         browse ('c', kSaveFxBankDialog, kBankFileDefaultName, [safeThis] (const juce::String& path) {
-            safeThis->reportSave (safeThis->saveFxBank (path), path, HostChunk::kBankChunkSize);
+            safeThis->reportSave (safeThis->saveFxBank (path), path);
         });
     updateButtons();
 }
 
-void Plugin_Bank::reportSave (bool written, const juce::String& path, int size)
+void Plugin_Bank::reportSave (const juce::Result& written, const juce::String& path)
 {
     // A file that could not be written must not pass for saved.
-    if (! written)
-        tell (FileMan::notSavedMessage (path, FileMan::describeWriteFailure (juce::File (path), (size_t) size)));
+    if (written.failed())
+        tell (FileMan::notSavedMessage (path, SharedStore::reasonOf (written)));
     updateButtons();
 }
 
-bool Plugin_Bank::saveFxPreset (const juce::String& path)
+juce::Result Plugin_Bank::saveFxPreset (const juce::String& path)
 {
     return processor.saveProgramStateFile (path);
 }
 
-bool Plugin_Bank::saveFxBank (const juce::String& path)
+juce::Result Plugin_Bank::saveFxBank (const juce::String& path)
 {
     return processor.saveBankStateFile (path);
 }

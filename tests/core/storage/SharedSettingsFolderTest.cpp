@@ -6,6 +6,7 @@
 #include "core/storage/SharedStore.h"
 #include "support/FileLimit.h"
 #include "support/HubRig.h"
+#include "support/MessageLoop.h"
 #include "support/ProgramDumps.h"
 #include "support/SecondHost.h"
 #include "support/SynthRig.h"
@@ -411,29 +412,46 @@ TEST (SharedSettingsFolderSecondHost, WritesAProgramToA006)
     second.storeProgram (true, 0, 5, kWrittenElsewhere);
 }
 
+// The banks are saved by their own thread, soon after a change; the settings
+// and the ports by the page that changed them. Each tries again by itself.
 TEST (SharedSettingsFolder, AFailedAutomaticSaveIsSaidOnceKeepsTheOldFileAndIsTriedAgain)
 {
-    HubRig rig;
-    ASSERT_TRUE (rig.hub.saveBankDataFile()); // a first start writes the factory banks
-    const auto before = readFileToBlock (getBankDataFile());
-    const auto received = imageFilledWith (42);
-    int failuresSaid = 0;
-    const auto countFailures = [&] {
-        for (auto code : rig.hub.takeEvents())
-            failuresSaid += UiEventCode::type (code) == kUiBankSaveFailed ? 1 : 0;
-    };
+    const juce::File files[] = { getBankDataFile(), getGlobalSettingsFile(), getPortSettingsFile() };
+    static_assert (std::size (sharedKinds) == MidiCntrState::kNumAutoSaved);
 
+    for (int k = 0; k < MidiCntrState::kNumAutoSaved; ++k)
     {
-        const ScopedFileSizeLimit diskFull (4096);
-        receiveProgram (rig, 2, 0, received);
-        EXPECT_TRUE (waitUntil ([&] { countFailures(); return failuresSaid > 0; }, kWithinMs));
-        juce::Thread::sleep ((int) DeferredSave::kRetryMs + 500); // a second try fails too
-        countFailures();
-        EXPECT_EQ (readFileToBlock (getBankDataFile()), before) << "the old file stays whole";
-    }
+        const auto& kind = sharedKinds[k];
+        SCOPED_TRACE (kind.name);
+        startWithAnEmptyFolder();
+        HubRig rig;
+        ASSERT_TRUE (rig.hub.saveBankDataFile()); // a first start writes the factory banks
+        ASSERT_TRUE (files[k].existsAsFile());
+        const auto before = readFileToBlock (files[k]);
 
-    EXPECT_EQ (failuresSaid, 1);
-    EXPECT_TRUE (rig.hub.takeBankSaveFailure().contains (getBankDataFile().getFullPathName()));
-    EXPECT_TRUE (waitUntil ([&] { return slotOnDisk (2, 0) == received; }, (int) DeferredSave::kRetryMs + kWithinMs))
-        << "tried again with no other change";
+        int failuresSaid = 0;
+        const auto messagesAnd = [&] (auto condition) {
+            return [&rig, &failuresSaid, k, condition] {
+                deliverPendingMessages(); // the settings' and the ports' tries come on the message thread
+                for (auto code : rig.hub.takeEvents())
+                    failuresSaid += UiEventCode::type (code) == kUiSaveFailed && UiEventCode::value (code) == k ? 1 : 0;
+                return condition();
+            };
+        };
+
+        {
+            const ScopedFileSizeLimit diskFull (16);
+            kind.change (rig.hub, true);
+            kind.save (rig.hub);
+            EXPECT_TRUE (waitUntil (messagesAnd ([&] { return failuresSaid > 0; }), kWithinMs));
+            const auto secondTry = juce::Time::getMillisecondCounter() + (juce::uint32) DeferredSave::kRetryMs + 500;
+            waitUntil (messagesAnd ([&] { return juce::Time::getMillisecondCounter() > secondTry; }), 10000); // fails too
+            EXPECT_EQ (readFileToBlock (files[k]), before) << "the old file stays whole";
+        }
+
+        EXPECT_EQ (failuresSaid, 1);
+        EXPECT_TRUE (rig.hub.takeSaveFailure ((MidiCntrState::AutoSaved) k).getErrorMessage().contains (files[k].getFullPathName()));
+        EXPECT_TRUE (waitUntil (messagesAnd ([&] { return kind.keptOnDisk (true); }), (int) DeferredSave::kRetryMs + kWithinMs))
+            << "tried again with no other change";
+    }
 }

@@ -50,5 +50,5 @@ TEST (SharedStore, ALoopOfLinksIsRefusedWithItsReason)
     MidiCntrState hub;
     hub.changeBank (0, [] (Bank_Program& bank) { bank.setProgramName (0, "Changed"); });
     EXPECT_FALSE (hub.saveBankDataFile());
-    EXPECT_TRUE (hub.takeBankSaveFailure().contains ("dataDsk.mph"));
+    EXPECT_TRUE (hub.takeSaveFailure (MidiCntrState::kBanksFile).getErrorMessage().contains ("dataDsk.mph"));
 }

@@ -91,13 +91,13 @@ TEST (LibraryFile, FailedSaveKeepsTheOldLibraryAndSaysSo)
     juce::MemoryBlock before;
     file.loadFileAsData (before);
 
-    LibraryFile::WriteResult result;
-    {
+    const auto result = [&] {
         const ScopedFileSizeLimit diskFull (1000);
-        result = LibraryFile::write (numberedLibrary (40), file);
-    }
+        return LibraryFile::write (numberedLibrary (40), file);
+    }();
 
     EXPECT_EQ (result, LibraryFile::WriteResult::failed);
+    EXPECT_EQ (result.failure, "File too large");
     juce::MemoryBlock after;
     file.loadFileAsData (after);
     EXPECT_EQ (after, before);
