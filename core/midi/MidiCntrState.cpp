@@ -58,9 +58,11 @@ MidiCntrState::~MidiCntrState()
     // The input goes first: what it delivers reaches the ports.
     if (ports->selectedInput >= 0)
         ports->closeDevice (true, ports->selectedInput);
+    saveRetry.stopTimer();
+    if (saveFailing[kPortsFile])
+        writePortSettings(); // a last try
     ports.reset();
     scanResultSaver.cancelPendingUpdate();
-    saveRetry.stopTimer();
     bankDataSaver.stop();
 
     // Another instance may have written since: only what this one changed.
