@@ -1,7 +1,10 @@
 #include "EditorRig.h"
 #include "core/storage/SettingsFile.h"
+#include "core/storage/SharedStore.h"
 #include "support/LibraryPrograms.h"
 #include "support/MessageLoop.h"
+#include "support/SecondHost.h"
+#include "support/VirtualMidi.h"
 #include "support/Waiting.h"
 #include "widgets/WidgetHarness.h"
 
@@ -98,34 +101,100 @@ TEST_F (LibraryWindow, AChangeReachesTheFileSoonAndAPageThatChangedNothingLeaves
     EXPECT_EQ (LibraryFile::read (getDefaultLibraryFile()).getNumPrograms(), 3);
 }
 
-TEST_F (LibraryWindow, AChangeOnAPageOpenedEarlierKeepsWhatAnotherInstanceAppendedAndSaysItReloaded)
+namespace
 {
-    const auto tenPrograms = LibraryFile::buildImage (numberedLibrary (10));
-    getDefaultLibraryFile().replaceWithData (tenPrograms.getData(), tenPrograms.getSize());
-    auto earlier = std::make_unique<LibClass> (*processor);
-    auto later = std::make_unique<LibClass> (*processor);
-    earlier->loadDefaultLibrary();
-    later->loadDefaultLibrary();
-
+// As the page appends an imported bank of 128 programs to the library, and
+// saves it.
+void appendABank (LibClass& page)
+{
     juce::MemoryBlock appended;
     for (int seed = 100; seed < 228; ++seed)
         appended.append (libraryProgram (seed).getData(), (size_t) ProgramImage::kSize);
-    later->getList().getModel().parseLibraryData (appended, 0);
-    later->getList().applyImport (true);
-    ASSERT_TRUE (waitUntil ([&] {
-        deliverPendingMessages();
-        return LibraryFile::read (getDefaultLibraryFile()).getNumPrograms() == 138;
-    }, 2000));
+    page.getList().getModel().parseLibraryData (appended, 0);
+    page.getList().applyImport (true);
+}
 
-    earlier->getList().renameProgram (3, "Renamed", 0);
-    EXPECT_TRUE (earlier->getStatusLabel().getText().contains ("reloaded"));
-    earlier.reset();
-    later.reset();
+int programsOnDisk()
+{
+    return LibraryFile::read (getDefaultLibraryFile()).getNumPrograms();
+}
+} // namespace
 
-    const auto written = LibraryFile::read (getDefaultLibraryFile());
-    ASSERT_EQ (written.getNumPrograms(), 138);
-    EXPECT_EQ (written.getProgramName (3).trimEnd(), "Renamed");
-    EXPECT_EQ (written.getProgramName (137).trimEnd(), "Program");
+// The other instance appends a bank to a library of ten after the earlier
+// page read it, and stays open, if it does, until the earlier page's change.
+TEST_F (LibraryWindow, AChangeOnAPageOpenedEarlierKeepsWhatAnotherInstanceAppendedAndSaysItReloaded)
+{
+    struct Case
+    {
+        const char* appender;
+        std::function<std::shared_ptr<void> (LibraryWindow&)> append;
+    };
+    const Case cases[] = {
+        { "an instance of this process",
+          [] (LibraryWindow& rig) {
+              auto later = std::make_shared<LibClass> (*rig.processor);
+              later->loadDefaultLibrary();
+              appendABank (*later);
+              EXPECT_TRUE (waitUntil ([] { deliverPendingMessages(); return programsOnDisk() == 138; }, 2000));
+              return std::shared_ptr<void> (later);
+          } },
+        { "an instance of another process, closed since",
+          [] (LibraryWindow&) {
+              SecondHost second ("LibraryWindowSecondHost.AppendsABank", "closed");
+              EXPECT_TRUE (second.finish());
+              return std::shared_ptr<void>();
+          } },
+        { "an instance of another process, saving as this one changes it",
+          [] (LibraryWindow&) {
+              auto second = std::make_shared<SecondHost> ("LibraryWindowSecondHost.AppendsABank", "holding");
+              EXPECT_TRUE (waitUntil ([] { return hostFlag ("held").existsAsFile(); }, 20000));
+              return std::shared_ptr<void> (second);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.appender);
+        hostFlag ("renamed").deleteFile();
+        const auto tenPrograms = LibraryFile::buildImage (numberedLibrary (10));
+        getDefaultLibraryFile().replaceWithData (tenPrograms.getData(), tenPrograms.getSize());
+        auto earlier = std::make_unique<LibClass> (*processor);
+        earlier->loadDefaultLibrary();
+        auto appender = c.append (*this);
+
+        earlier->getList().renameProgram (3, "Renamed", 0);
+        hostFlag ("renamed").create(); // a second host still holding its save would go on now
+        EXPECT_TRUE (earlier->getStatusLabel().getText().contains ("reloaded"));
+        earlier.reset();
+        appender.reset();
+
+        const auto written = LibraryFile::read (getDefaultLibraryFile());
+        EXPECT_EQ (written.getNumPrograms(), 138);
+        EXPECT_EQ (written.getProgramName (3).trimEnd(), "Renamed");
+        EXPECT_TRUE (written.copyProgram (137) == libraryProgram (227)) << "the other's last program";
+    }
+}
+
+// The second host holds its save between writing the new file and renaming
+// it in, until the first host's change is done or a second has passed: a
+// change that honours the other's lock waits, then takes the file in.
+TEST (LibraryWindowSecondHost, AppendsABank)
+{
+    const auto part = secondHostPart();
+    if (! part)
+        GTEST_SKIP() << "the second host's part of a test";
+
+    ScopedMidiDeviceLayer noDevices;
+    VellixAudioProcessor processor;
+    LibClass page (processor);
+    page.loadDefaultLibrary();
+    if (*part == "holding")
+        SharedStore::setBeforeRename ([] {
+            hostFlag ("held").create();
+            waitUntil ([] { return hostFlag ("renamed").existsAsFile(); }, 1000);
+        });
+    appendABank (page);
+    SharedStore::setBeforeRename ({});
 }
 
 TEST_F (LibraryWindow, ClosingTheEditorDeletesTheWindowAndWritesTheLibraryOnce)
