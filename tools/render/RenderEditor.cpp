@@ -344,6 +344,19 @@ int renderShots (const juce::File& output)
                     processor.getHub().saveBankDataFile();
                 }
 
+                // The port file, whose notice is the longest of the three.
+                {
+                    getPortSettingsFile().deleteFile(); // so that there is something to write
+                    {
+                        const ScopedFileSizeLimit diskFull (16);
+                        processor.getHub().writePortSettings();
+                    }
+                    drainUntil (*main, [&] { return main->getAppBar().getNotice().startsWith ("MIDI ports not saved"); });
+                    shoot ("ports-not-saved");
+                    processor.getHub().writePortSettings();
+                    main->getAppBar().showNotice ({});
+                }
+
                 if (main != nullptr)
                 {
                     auto& drawer = main->getKeyboardDrawer();
