@@ -33,6 +33,9 @@ void HostViewUpdater::run()
         if (threadShouldExit())
             return;
 
+        // Here, not on the audio thread, which loaded the slot, nor on the
+        // message thread, which should not wait for the file's lock.
+        hub.takeInBankDataFileAfterLoad();
         triggerAsyncUpdate();
         wait (kMinIntervalMs);
     }

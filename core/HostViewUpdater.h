@@ -12,7 +12,9 @@
 // threads, and posting to the framework's message queue takes its lock and
 // may allocate: the hub only posts its WakeSignal, and this thread, asleep
 // until then, posts the message, then lets kMinIntervalMs pass before it
-// posts another.
+// posts another. Before the message, it has the hub check a slot just loaded
+// against the bank-data file, which another process may have written since
+// this instance read it.
 class HostViewUpdater : private juce::Thread,
                         private juce::AsyncUpdater
 {

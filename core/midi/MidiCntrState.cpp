@@ -225,7 +225,7 @@ void MidiCntrState::selectProgram (int bank, int program, bool sendToSynthesizer
 
     {
         const juce::SpinLock::ScopedLockType sl (imageLock);
-        hostBank->setEditBufferBlock (source->getProgramBlock (program));
+        loadEditBufferFromSlot (bank, program);
     }
     postEvent (kUiEditBufferReplaced, 0, 0, 0);
 
@@ -252,6 +252,12 @@ void MidiCntrState::selectProgram (int bank, int program, bool sendToSynthesizer
         ports->sendController (midiChannel, MophoSysEx::kBankSelect, bank);
         ports->sendProgramChange (midiChannel, program);
     }
+}
+
+void MidiCntrState::loadEditBufferFromSlot (int bank, int program) noexcept
+{
+    hostBank->setEditBufferBlock (bankList[(size_t) bank]->getProgramBlock (program));
+    slotLoadedUnchecked = bank * Bank_Program::kNumPrograms + program + 1;
 }
 
 void MidiCntrState::storeProgram (bool toBank, int bank, int program, const Block& image)

@@ -299,6 +299,12 @@ public:
     void takeInBankDataFile();
     // The same without the others' saves: what the editor's poll does.
     void takeInBankDataFileIfNewer();
+    // After a slot was loaded into the edit buffer: a file written before the
+    // load is taken in, and the edit buffer, still the stale program it
+    // loaded, becomes the newest. Nothing goes to the synthesizer, which
+    // loads that slot from its own memory. The host-view thread calls it
+    // after each replacement; any thread but the audio thread.
+    void takeInBankDataFileAfterLoad();
 
     // The files the hub saves by itself. One whose save fails is said once
     // (kUiSaveFailed, with the file) and tried again until a save works: the
@@ -358,10 +364,14 @@ private:
     void forwardToHost (const juce::uint8* data, int size);
     void assembleSysEx (const juce::uint8* data, int size);
     void loadEditBufferFromDump (const ProgramImage::Block& image);
+    // With the image lock held and the host bank set.
+    void loadEditBufferFromSlot (int bank, int program) noexcept;
     // With the image lock held: the slot goes to the file soon.
     void markSlotChanged (int bank, int program) noexcept;
     // Under the SharedStore lock: the image's whole slots into the banks, but
-    // for those changed here and not yet saved. True when a slot changed.
+    // for those changed here and not yet saved, and into the edit buffer
+    // that holds a slot's old program as loaded and not yet checked (see
+    // takeInBankDataFileAfterLoad). True when a slot changed.
     bool takeInBankImage (const juce::MemoryBlock& image);
     // A dump the synthesizer stores (a program) is followed by the silence
     // it needs for that.
@@ -479,6 +489,9 @@ private:
     SaveRetry saveRetry { *this };
     // The processor's, not ours, and it outlives us; set under imageLock.
     Bank_Program* hostBank = nullptr;
+    // Under imageLock: the slot last loaded into the edit buffer, as
+    // bank x 128 + program + 1, until the file is checked after the load; 0 for none.
+    int slotLoadedUnchecked = 0;
 
     juce::CriticalSection lock; // guards changes to the listener lists
     juce::SpinLock imageLock;

@@ -57,7 +57,7 @@ juce::MemoryBlock MidiCntrState::loadBankDataFile() const
 
 bool MidiCntrState::takeInBankImage (const juce::MemoryBlock& image)
 {
-    bool changed = false;
+    bool changed = false, editBufferChanged = false;
     const auto* bytes = static_cast<const juce::uint8*> (image.getData());
 
     for (int bank = 0; bank < kNumHardwareBanks; ++bank)
@@ -72,14 +72,24 @@ bool MidiCntrState::takeInBankImage (const juce::MemoryBlock& image)
 
             // One slot at a time: the audio thread waits no longer than a copy.
             const juce::SpinLock::ScopedLockType sl (imageLock);
-            if (changedSlots[(size_t) (bank * Bank_Program::kNumPrograms + slot)]
-                || bankList[(size_t) bank]->getProgramBlock (slot) == block)
+            const auto key = bank * Bank_Program::kNumPrograms + slot;
+            const auto old = bankList[(size_t) bank]->getProgramBlock (slot);
+            if (changedSlots[(size_t) key] || old == block)
                 continue;
             bankList[(size_t) bank]->setProgramBlock (slot, block);
             changed = true;
+
+            // Loaded stale, and neither edited nor replaced since.
+            if (slotLoadedUnchecked == key + 1 && hostBank != nullptr && hostBank->getEditBufferBlock() == old)
+            {
+                hostBank->setEditBufferBlock (block);
+                editBufferChanged = true;
+            }
         }
     }
 
+    if (editBufferChanged)
+        postEvent (kUiEditBufferReplaced, 0, 0, 0);
     return changed;
 }
 
@@ -94,6 +104,25 @@ void MidiCntrState::takeInBankDataFileIfNewer()
     bankFileStamp = stamp;
     if (takeInBankImage (readFileToBlock (file)))
         postEvent (kUiBankContentsChanged, 0, 0, 0);
+}
+
+void MidiCntrState::takeInBankDataFileAfterLoad()
+{
+    int loaded;
+    {
+        const juce::SpinLock::ScopedLockType sl (imageLock);
+        loaded = slotLoadedUnchecked;
+    }
+    if (loaded == 0)
+        return;
+
+    takeInBankDataFileIfNewer();
+
+    // A file written after the load is no reason to change what the
+    // synthesizer already loaded; a load since waits for its own check.
+    const juce::SpinLock::ScopedLockType sl (imageLock);
+    if (slotLoadedUnchecked == loaded)
+        slotLoadedUnchecked = 0;
 }
 
 void MidiCntrState::takeInBankDataFile()

@@ -47,8 +47,8 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     {
         // After a bank select to no bank of ours, a program change names no
         // program we hold: it is ignored.
-        auto* bank = getBank (currentHardwareBank);
-        if (bank == nullptr)
+        const int bank = currentHardwareBank;
+        if (getBank (bank) == nullptr)
             return;
 
         const int program = data[1] & 0x7F;
@@ -58,7 +58,7 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
         {
             const juce::SpinLock::ScopedLockType sl (imageLock);
             if (hostBank != nullptr)
-                hostBank->setEditBufferBlock (bank->getProgramBlock (program));
+                loadEditBufferFromSlot (bank, program);
         }
         postEvent (kUiEditBufferReplaced, 0, 0, 0);
     }

@@ -412,6 +412,44 @@ TEST (SharedSettingsFolderSecondHost, WritesAProgramToA006)
     second.storeProgram (true, 0, 5, kWrittenElsewhere);
 }
 
+// An instance opened before another process WRITEs a program to A:006, its
+// editor closed, is then asked for A:006: it loads the new program, as the
+// synthesizer does from its own memory.
+TEST (SharedSettingsFolder, AProgramChangeLoadsTheProgramAnotherProcessWroteSince)
+{
+    struct Case
+    {
+        const char* from;
+        std::function<void (SynthRig&)> selectA006;
+    };
+    const Case cases[] = {
+        { "the host's MIDI",
+          [] (SynthRig& rig) {
+              juce::AudioBuffer<float> audio (1, 256);
+              juce::MidiBuffer midi;
+              midi.addEvent (juce::MidiMessage::programChange (1, 5), 0);
+              rig.processor->processBlock (audio, midi);
+          } },
+        { "the synthesizer's panel",
+          [] (SynthRig& rig) { rig.synth->panelSends (juce::MidiMessage::programChange (1, 5)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.from);
+        startWithAnEmptyFolder();
+        SynthRig rig; // opened first
+        rig.processor->prepareToPlay (48000, 256);
+        const auto readAtStart = rig.hub().getBank (0)->getProgramBlock (5);
+        ASSERT_TRUE (SecondHost ("SharedSettingsFolderSecondHost.WritesAProgramToA006", "write").finish());
+
+        c.selectA006 (rig);
+
+        EXPECT_TRUE (waitUntil ([&] { return rig.hub().getEditBufferImage() == kWrittenElsewhere; }, 10000))
+            << "still the program read at the start: " << (rig.hub().getEditBufferImage() == readAtStart);
+    }
+}
+
 // The banks are saved by their own thread, soon after a change; the settings
 // and the ports by the page that changed them. Each tries again by itself.
 TEST (SharedSettingsFolder, AFailedAutomaticSaveIsSaidOnceKeepsTheOldFileAndIsTriedAgain)
