@@ -34,8 +34,15 @@ if [ $# -eq 0 ]; then
     check_sanitizers_name_frames
 fi
 
+# Line tables are all that a backtrace or a sanitizer's report reads: full
+# debug information makes the compiler's work about a quarter longer.
+lines_only="-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+lines_only_cxx="-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+clang_lines_only="-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
+clang_lines_only_cxx="-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
+
 build=build/tests
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$lines_only" "$lines_only_cxx" >/dev/null
 cmake --build "$build"
 
 source tools/xvfb.sh
@@ -53,7 +60,7 @@ fi
 # are left out there: they load a second sanitized copy of our code into the
 # process, whose exported symbols the sanitizer runtime interposes.
 asan=build/asan
-CC=clang CXX=clang++ cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$clang_lines_only" "$clang_lines_only_cxx" \
     -DBRINDLEMARK_SANITIZE=address -DBRINDLEMARK_TOOLS=OFF -DBRINDLEMARK_BENCH=OFF >/dev/null
 cmake --build "$asan"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -68,16 +75,15 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 # the runtime from the test process. Races inside the framework's VST3
 # wrapper are left out by name (tools/tsan-suppressions.txt).
 tsan=build/tsan
-CC=clang CXX=clang++ cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$clang_lines_only" "$clang_lines_only_cxx" \
     -DBRINDLEMARK_SANITIZE=thread -DBRINDLEMARK_TOOLS=OFF >/dev/null
-cmake --build "$tsan" --target brindlemark_core_tests brindlemark_editor_tests brindlemark_library_view_tests \
-    brindlemark_host_tests brindlemark_alsa_tests
+cmake --build "$tsan" --target brindlemark_core_tests brindlemark_view_thread_tests brindlemark_host_tests \
+    brindlemark_alsa_tests
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tools/tsan-suppressions.txt"
 "$tsan"/tests/brindlemark_core_tests \
     --gtest_filter='HubFixture.*:HardwareInput*:Exchange.*:HostMidi.*:OutputRig.*:TwoOutputs.*:ProcessorClock.*:BankTransmitter.*:SendQueueRig.*:SoundOrder.*:ProcessorThreads.ABurst*:SharedSettingsFolder.*'
-"$tsan"/tests/brindlemark_editor_tests \
-    --gtest_filter='Editor.EventsFromTheMidiThread*:Editor.Recv*:Menus.Cancel*:EditorShell.OpensAtTheSizeThatSuits*:SetupEditor.TheLatencySliderMoves*'
-"$tsan"/tests/brindlemark_library_view_tests --gtest_filter='PresetBankThreads.*'
+"$tsan"/tests/brindlemark_view_thread_tests \
+    --gtest_filter='Editor.EventsFromTheMidiThread*:Editor.Recv*:Menus.Cancel*:EditorShell.OpensAtTheSizeThatSuits*:SetupEditor.TheLatencySliderMoves*:PresetBankThreads.*'
 # The bank transmit's 25 seconds of cable add nothing the other cases miss.
 "$tsan"/tests/brindlemark_alsa_tests --gtest_filter='-Sends/AlsaOutput.*/BankTransmit'
 # Left out: the cable test, which holds the notes' lag to the wall clock that
