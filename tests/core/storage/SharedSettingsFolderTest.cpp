@@ -354,6 +354,7 @@ TEST (SharedSettingsFolderSecondHost, SavesWhileTheFirstHolds)
     kind.change (second, false);
     kind.save (second);
     SharedStore::setBeforeRename ({});
+    EXPECT_TRUE (kind.keptOnDisk (false)) << "saved at once, not by a later try";
 }
 
 namespace
