@@ -57,8 +57,9 @@ fi
 
 # AddressSanitizer with UndefinedBehaviorSanitizer over the whole suite, built
 # with clang so that the same build carries the fuzz targets. The host tests
-# are left out there: they load a second sanitized copy of our code into the
-# process, whose exported symbols the sanitizer runtime interposes.
+# are neither built nor run there: they load a second sanitized copy of our
+# code into the process, whose exported symbols the sanitizer runtime
+# interposes.
 asan=build/asan
 CC=clang CXX=clang++ cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$clang_lines_only" "$clang_lines_only_cxx" \
     -DBRINDLEMARK_SANITIZE=address -DBRINDLEMARK_TOOLS=OFF -DBRINDLEMARK_BENCH=OFF >/dev/null
