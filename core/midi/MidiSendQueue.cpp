@@ -140,12 +140,6 @@ bool MidiSendQueue::pushRecord (TimedMessageRing& ring, double due, Kind kind, c
     made = place;
     if (bigChange)
         lastChange = place;
-    if (value)
-    {
-        const int key = keyOf (kind, data, size);
-        if (key >= 0)
-            newest[(size_t) key] = { place, lastChange };
-    }
     if (&ring == &timeline && (value || bigChange))
     {
         hostChangesDue = juce::jmax (hostChangesDue, due);
@@ -180,6 +174,7 @@ void MidiSendQueue::setSlot (int key, const Slot& value) noexcept
     slot = value;
     slot.pending = true;
     slot.whole = slot.whole || whole;
+    joined[(size_t) key] = value.made;
     ++pushes;
 }
 
@@ -397,7 +392,6 @@ bool MidiSendQueue::setLatest (int key, Kind kind, const juce::uint8* data, int 
             {
                 auto value = slotOf (kind, data, size);
                 value.made = ++made;
-                newest[(size_t) key] = { value.made, lastChange };
                 setSlot (key, value);
             }
             set = true;
@@ -533,15 +527,11 @@ void MidiSendQueue::takeValue (TimedMessageRing& ring, const TimedMessageRing::H
     auto value = slotOf (kind, scratch.data(), header.size);
     value.made = header.made;
 
+    // The latest due wins: one made after it but not due yet must not hold
+    // it back, or values made ahead of their time, block after block, would
+    // never leave while they keep coming.
     const juce::SpinLock::ScopedLockType sl (ringLock);
-    // Overtaken by a newer value made before the next change of the sound:
-    // the newer one says all.
-    const auto latest = newest[(size_t) key];
-    if (latest.made > header.made && latest.after == header.after)
-        return;
-
-    const auto& slot = slots[(size_t) key];
-    if (! slot.pending || slot.made < value.made)
+    if (joined[(size_t) key] < value.made)
         setSlot (key, value);
 }
 

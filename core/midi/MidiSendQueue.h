@@ -38,7 +38,9 @@
 //   latest leaves whole when the cable has room, after the notes and the
 //   clock already due, but always before a program change, dump or request
 //   made after it, and never before one made before it. A value joins its
-//   slot when it falls due, so one the cable can carry leaves at its time.
+//   slot when it falls due, so one the cable can carry leaves at its time,
+//   and the latest due always has a slot to leave from, however far ahead
+//   of their time the host makes its values.
 //   A dump into the synthesizer's memory touches none of them: a newer value
 //   made after it may take the place of one made before, and leaves after it.
 // - An NRPN's four controllers leave together, with nothing between them, so
@@ -181,13 +183,6 @@ private:
     // A record's bytes as its slot holds them.
     static Slot slotOf (Kind kind, const juce::uint8* data, int size) noexcept;
 
-    // The newest value made for a key, and the last change of the sound made
-    // before it: an older value made after that same change is overtaken.
-    struct Newest
-    {
-        juce::int64 made = 0, after = 0;
-    };
-
     class DeliveryThread;
     // Sends what it may now and gives the time it may send more
     // (WakeSignal::kNever when nothing waits).
@@ -227,7 +222,10 @@ private:
     TimedMessageRing timeline { kTimelineBytes }, immediate { kImmediateBytes };
     SoundingNotes ownNotes; // what the plug-in's own messages sent: the keyboards
     std::array<Slot, kNumSlots> slots {};
-    std::array<Newest, kNumSlots> newest {};
+    // The place of the newest value that joined each slot, whether it has
+    // left since or not: a value made before it that falls due later (the
+    // host's, held back by the delay) would take the synthesizer back.
+    std::array<juce::int64, kNumSlots> joined {};
     std::array<juce::uint16, kNumSlots> slotOrder {}; // the pending keys, first changed first
     int slotHead = 0, slotCount = 0;
     double lastImmediateDue = 0;

@@ -133,20 +133,25 @@ struct ModuleWiredToSynth
         folder.deleteRecursively();
         folder.createDirectory();
         if (clockOn || midiDelayMs != 0)
-        {
-            juce::StringArray slots;
-            for (int slot = 0; slot < kNumStoredSlots; ++slot)
-                slots.add ("0");
-            slots.set (kSlotClock, clockOn ? "1" : "0");
-            slots.set (kSlotDelayMarker, "333");
-            for (int slot = kSlotDelayFirst; slot < kSlotDelayFirst + 6; ++slot)
-                slots.set (slot, juce::String (midiDelayMs));
-            slots.set (kSlotDelaySeventh, juce::String (midiDelayMs));
-            folder.getChildFile ("mphedstd.dat").replaceWithText (buildSettingsText (slots));
-        }
-        writeSimulatorPortFile (folder.getChildFile ("mhdplports.dat"));
+            writeSettings (clockOn, midiDelayMs);
+        writeSimulatorPortFile (portFile());
         useLayer (&layer);
     }
+
+    // What the next instance made reads at start-up.
+    void writeSettings (bool clockOn, int midiDelayMs) const
+    {
+        juce::StringArray slots;
+        for (int slot = 0; slot < kNumStoredSlots; ++slot)
+            slots.add ("0");
+        slots.set (kSlotClock, clockOn ? "1" : "0");
+        slots.set (kSlotDelayMarker, "333");
+        for (int slot = kSlotDelayFirst; slot < kSlotDelayFirst + 6; ++slot)
+            slots.set (slot, juce::String (midiDelayMs));
+        slots.set (kSlotDelaySeventh, juce::String (midiDelayMs));
+        folder.getChildFile ("mphedstd.dat").replaceWithText (buildSettingsText (slots));
+    }
+    juce::File portFile() const { return folder.getChildFile ("mhdplports.dat"); }
 
     ~ModuleWiredToSynth()
     {

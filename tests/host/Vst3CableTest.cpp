@@ -1,5 +1,7 @@
 #include "host/LoadedModule.h"
 #include "support/HostPacing.h"
+#include "support/MessageLoop.h"
+#include "support/NrpnReader.h"
 #include "support/TestPlayHead.h"
 
 #include "core/VellixAudioProcessor.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 // The DAW asks for more than the MIDI cable carries: automation lanes change
 // parameters, or the track's controllers, in every block while notes play,
@@ -162,5 +165,120 @@ TEST (Vst3Cable, AutomationBeyondTheCableLosesNoNoteTickOrFinalValue)
 
         plugin->releaseResources();
         plugin->setPlayHead (nullptr);
+    }
+}
+
+TEST (Vst3Cable, AutomationInEveryBlockKeepsReachingTheSynthesizerForAMinute)
+{
+    // Twelve tracks, each with an instance on a synthesizer of its own, whose
+    // lanes move 8 parameters in every block of 256 samples at 48 kHz for a
+    // minute: a filter sweep, a wobble. Each instance has its own MIDI delay
+    // (none, a block's, 100 ms) and its editor open or closed; one audio
+    // thread runs its blocks at a steady pace, another in bursts, as a DAW
+    // whose audio device asks for several blocks at once. The sweep must be
+    // heard while it moves: each parameter's latest value leaves whenever the
+    // cable has room, about 260 a second, in every part of the minute.
+    struct Case
+    {
+        int delayMs;
+        int burst; // blocks run back to back, then a wait while they play
+        bool editor;
+    };
+    std::vector<Case> cases;
+    for (const int burst : { 1, 8 })
+        for (const int delayMs : { 0, 6, 100 }) // 6 ms: a block's length and a little more
+            for (const bool editor : { false, true })
+                cases.push_back ({ delayMs, burst, editor });
+    const bool display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+
+    struct Track
+    {
+        std::unique_ptr<SimulatedMopho> synth;
+        VirtualMidiOutput* toSynth = nullptr;
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        std::unique_ptr<OpenEditor> editor;
+    };
+    ModuleWiredToSynth rig;
+    auto& layer = static_cast<VirtualMidiDeviceLayer&> (*rig.layer);
+    std::vector<Track> tracks (cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        // The instance reads its ports and its delay as it starts.
+        const auto number = juce::String ((int) i);
+        auto& fromSynth = layer.addInput ("Synth Out " + number, freshIdentifier ("sim-out"));
+        tracks[i].toSynth = &layer.addOutput ("Synth In " + number, freshIdentifier ("sim-in"));
+        tracks[i].toSynth->setCableSpeed (true);
+        tracks[i].synth = std::make_unique<SimulatedMopho> (*tracks[i].toSynth, fromSynth);
+        writePortFile (rig.portFile(), "Synth Out " + number, "Synth In " + number);
+        rig.writeSettings (false, cases[i].delayMs);
+        tracks[i].plugin = instantiate (kRate, kBlock);
+        ASSERT_NE (tracks[i].plugin, nullptr);
+        tracks[i].plugin->prepareToPlay (kRate, kBlock);
+        if (cases[i].editor && display)
+            tracks[i].editor = std::make_unique<OpenEditor> (*tracks[i].plugin);
+    }
+
+    constexpr int kWindows = 6;
+    constexpr double kWindowMs = 10000.0;
+    const auto positions = automatablePositions (8);
+    std::atomic<int> playing { 2 };
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto audioThread = [&] (int burst) {
+        juce::AudioBuffer<float> audio (1, kBlock);
+        juce::MidiBuffer midi;
+        for (int block = 0; juce::Time::getMillisecondCounterHiRes() < start + kWindows * kWindowMs; ++block)
+        {
+            for (size_t i = 0; i < cases.size(); ++i)
+            {
+                if (cases[i].burst != burst)
+                    continue;
+                for (size_t p = 0; p < positions.size(); ++p)
+                    tracks[i].plugin->getParameters()[positions[p]]->setValue ((float) ((block + (int) p * 7) % 100) / 99.0f);
+                midi.clear();
+                tracks[i].plugin->processBlock (audio, midi);
+            }
+            if ((block + 1) % burst == 0)
+                waitForBlocksPlayed (start, block + 1, kBlock, kRate);
+        }
+        --playing;
+    };
+    std::thread steady (audioThread, 1), bursts (audioThread, 8);
+    // The DAW's message thread, which runs the open editors.
+    while (playing > 0)
+    {
+        deliverPendingMessages();
+        juce::Thread::sleep (5);
+    }
+    steady.join();
+    bursts.join();
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE (juce::String (cases[i].delayMs) + " ms delay, " + (cases[i].burst == 1 ? "steady blocks, " : "blocks in bursts, ")
+                      + (cases[i].editor ? "editor open" : "editor closed"));
+        auto& track = tracks[i];
+
+        // The sweep moved all through the minute.
+        const auto reader = NrpnReader::of (track.toSynth->getReceived());
+        for (const int count : reader.valuesPerWindow (start, kWindowMs, kWindows))
+            EXPECT_GE (count, 100 * (int) (kWindowMs / 1000.0)) << "values in a window of 10 s";
+        EXPECT_FALSE (reader.valueWithoutNumber);
+
+        // And ends where the DAW left it.
+        const auto expected = editBufferIn (*track.plugin);
+        EXPECT_TRUE (waitUntil ([&] {
+            deliverPendingMessages();
+            const auto synth = track.synth->getEditBuffer();
+            return std::all_of (positions.begin(), positions.end(), [&] (int p) { return synth[(size_t) p] == expected[(size_t) p]; });
+        }, 3000));
+    }
+
+    for (auto& track : tracks)
+    {
+        track.editor.reset();
+        deliverPendingMessages();
+        track.plugin->releaseResources();
+        track.plugin.reset();
+        track.synth.reset();
     }
 }

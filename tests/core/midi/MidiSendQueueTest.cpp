@@ -1,4 +1,6 @@
 #include "core/midi/MidiSendQueue.h"
+#include "support/HostPacing.h"
+#include "support/NrpnReader.h"
 #include "support/ProgramDumps.h"
 #include "support/VirtualMidi.h"
 
@@ -45,35 +47,6 @@ struct SendQueueRig : testing::Test
     VirtualMidiOutput& output = layer.addOutput ("Out", "out");
     std::unique_ptr<MidiOutputPort> port = layer.openOutput ("out");
     MidiSendQueue queue;
-};
-
-// What a synthesizer makes of the NRPNs it receives: the value each number
-// ends with, and whether a value ever came without a number before it.
-struct NrpnReader
-{
-    void read (const juce::MidiMessage& m)
-    {
-        if (! m.isController())
-            return;
-        const int value = m.getControllerValue();
-        switch (m.getControllerNumber())
-        {
-            case 99: numberMsb = value; break;
-            case 98: numberLsb = value; break;
-            case 6: valueMsb = value; break;
-            case 38:
-                if (numberMsb < 0 || numberLsb < 0)
-                    valueWithoutNumber = true;
-                else
-                    values[numberMsb * 128 + numberLsb] = valueMsb * 128 + value;
-                break;
-            default: break;
-        }
-    }
-
-    int numberMsb = -1, numberLsb = -1, valueMsb = 0;
-    bool valueWithoutNumber = false;
-    std::map<int, int> values;
 };
 } // namespace
 
@@ -326,4 +299,105 @@ TEST_F (SendQueueRig, BeyondItsRoomThePlugInsOwnRingStillTakesTheKeyboardsNoteOf
 
     deviceTakes.signal();
     output.setReceiver (nullptr);
+}
+
+TEST (SendQueueAutomation, ParametersChangedInEveryBlockKeepLeavingAtTheCablesPaceForAMinute)
+{
+    // A DAW automating 8 parameters in every block of 256 samples: 1500
+    // values a second, six times what the cable carries. However far ahead
+    // of their time the host makes them (the MIDI delay, blocks run back to
+    // back), each parameter's latest due value leaves whenever the cable has
+    // room, never before its time, and never one older than what went before.
+    struct Case
+    {
+        const char* what;
+        double delayMs;
+        int burst; // blocks the host runs back to back, then waits for them to play
+    };
+    constexpr int kBlock = 256, kParameters = 8, kWindows = 6;
+    constexpr double kBlockMs = kBlock * 1000.0 / kRate, kWindowMs = 10000.0;
+    const Case cases[] = {
+        { "no delay, steady blocks", 0.0, 1 },
+        { "no delay, blocks in bursts", 0.0, 8 },
+        { "a block's delay, steady blocks", kBlockMs, 1 },
+        { "a block's delay, blocks in bursts", kBlockMs, 8 },
+        { "100 ms delay, steady blocks", 100.0, 1 },
+        { "100 ms delay, blocks in bursts", 100.0, 8 },
+    };
+
+    struct Run
+    {
+        VirtualMidiDeviceLayer layer;
+        VirtualMidiOutput& output = layer.addOutput ("Out", "out");
+        std::unique_ptr<MidiOutputPort> port = layer.openOutput ("out");
+        MidiSendQueue queue;
+        // Where the host's timeline places each block's values: a copy of
+        // it, fed a hair before the queue's, so never later than the queue's.
+        HostTimeline placed;
+        std::vector<double> dueAt;
+    };
+    std::vector<std::unique_ptr<Run>> runs;
+    std::vector<std::thread> hosts;
+    const auto start = MidiSendQueue::now();
+    for (const auto& c : cases)
+    {
+        auto& run = *runs.emplace_back (std::make_unique<Run>());
+        run.output.setCableSpeed (true);
+        run.queue.start (*run.port);
+        hosts.emplace_back ([&run, c, start] {
+            // Each block's values name it: 187.5 blocks a second stay below 16384.
+            for (int block = 0; MidiSendQueue::now() < start + kWindows * kWindowMs; ++block)
+            {
+                run.dueAt.push_back (run.placed.dueAfterAll (MidiSendQueue::now(), c.delayMs));
+                for (int p = 0; p < kParameters; ++p)
+                    run.queue.setHostNrpn (1, 20 + p * 3, block, c.delayMs);
+                run.placed.beginBlock (MidiSendQueue::now(), c.delayMs, kBlock, kRate);
+                run.queue.beginBlock (kBlock, kRate, c.delayMs);
+                if ((block + 1) % c.burst == 0)
+                    waitForBlocksPlayed (start, block + 1, kBlock, kRate);
+            }
+        });
+    }
+    for (auto& host : hosts)
+        host.join();
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].what);
+        auto& run = *runs[i];
+        const int lastBlock = (int) run.dueAt.size() - 1;
+        EXPECT_TRUE (waitUntil ([&] {
+            const auto reader = NrpnReader::of (run.output.getReceived());
+            return std::all_of (reader.values.begin(), reader.values.end(), [&] (auto& v) { return v.second == lastBlock; })
+                && reader.values.size() == (size_t) kParameters;
+        })) << "each parameter ends on its last value";
+        run.queue.stop();
+        const auto reader = NrpnReader::of (run.output.getReceived());
+
+        // The cable carries about 260 of these a second, each parameter's
+        // sequence whole; a hundred is far from starving.
+        for (const int count : reader.valuesPerWindow (start, kWindowMs, kWindows))
+            EXPECT_GE (count, 100 * (int) (kWindowMs / 1000.0)) << "values in a window of 10 s";
+
+        // A value leaves after the delay, soon after it falls due, and the
+        // synthesizer never goes back to an older one.
+        std::map<int, int> lastOf;
+        std::vector<double> lateBy;
+        int early = 0, backwards = 0;
+        for (const auto& a : reader.arrivals)
+        {
+            ASSERT_LE (a.value, lastBlock);
+            const auto due = run.dueAt[(size_t) a.value];
+            early += a.atMs < due - 1.0 ? 1 : 0;
+            backwards += a.value < lastOf[a.number] ? 1 : 0;
+            lastOf[a.number] = a.value;
+            lateBy.push_back (a.atMs - due);
+        }
+        EXPECT_EQ (early, 0) << "values that left before their time";
+        EXPECT_EQ (backwards, 0) << "values older than one sent before them";
+        ASSERT_FALSE (lateBy.empty());
+        std::nth_element (lateBy.begin(), lateBy.begin() + (long) lateBy.size() / 2, lateBy.end());
+        EXPECT_LE (lateBy[lateBy.size() / 2], 100.0) << "median time from due to the synthesizer (ms)";
+        EXPECT_FALSE (reader.valueWithoutNumber);
+    }
 }
