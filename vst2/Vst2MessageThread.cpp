@@ -28,9 +28,11 @@ public:
 
     ~LoopThread() override
     {
+        // Joined, never cancelled: a thread cut short would take the host
+        // with it.
         signalThreadShouldExit();
         juce::MessageManager::callAsync ([] {}); // wakes the loop
-        stopThread (10000);
+        waitForThreadToExit (-1);
     }
 
     void run() override

@@ -69,9 +69,12 @@ void MidiSendQueue::stop()
 {
     if (thread != nullptr)
     {
+        // Joined, never cancelled: it waits on nothing longer than a
+        // message's time on the cable, and a thread cut short would take
+        // the host with it.
         thread->signalThreadShouldExit();
         wake.post();
-        thread->stopThread (5000);
+        thread->waitForThreadToExit (-1);
         thread.reset();
     }
 

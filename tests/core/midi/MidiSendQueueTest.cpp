@@ -118,7 +118,7 @@ TEST_F (SendQueueRig, AMessageSentNowLeavesBeforeTheHostsLaterOnesAndStopDoesNot
 
     const auto stopping = MidiSendQueue::now();
     queue.stop();
-    EXPECT_LT (MidiSendQueue::now() - stopping, 4000.0) << "the thread must wake to stop, not run into the forced end";
+    EXPECT_LT (MidiSendQueue::now() - stopping, 4000.0) << "the thread must wake to stop, not wait out what is pending";
     EXPECT_FALSE (queue.isRunning());
     EXPECT_EQ (receivedValues(), std::vector<int> { 1 }) << "what was pending is dropped";
 }
