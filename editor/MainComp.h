@@ -109,6 +109,8 @@ public:
     // A SysEx from the DAW that thru refused, shown in the bar for a while;
     // one refused while no editor was open shows when the next one opens.
     void showRefusedHostSysEx();
+    // The bar's notice of chosen ports that are missing or opening, or none.
+    void showPortsState (MidiCntrState::PortsState state);
     void showSaveFailure (MidiCntrState::AutoSaved file);
     // A program as the transfer overlay names it: "A:1" to "C:128".
     static juce::String programText (int bank, int program);

@@ -1,6 +1,8 @@
 #include "alsa/UsbMidiInterface.h"
+#include "core/VellixAudioProcessorEditor.h"
 #include "core/midi/AlsaMidiDeviceLayer.h"
 #include "core/midi/MophoSysEx.h"
+#include "editor/MainComp.h"
 #include "support/MessageLoop.h"
 #include "support/ProgramDumps.h"
 #include "support/SynthRig.h"
@@ -12,8 +14,9 @@
 
 // Sessions as a studio meets them, on the plug-in's real device layer and the
 // sequencer stand-in: several instances and interfaces in one process,
-// interfaces that leave and come back, no sequencer at all, and projects
-// closed while a device still has bytes to play.
+// interfaces that leave and come back, also at the worst instant, or that are
+// switched on only after the project opened, no sequencer at all, and
+// projects closed, and opened again, while a device still has bytes to play.
 namespace
 {
 using Bytes = std::vector<juce::uint8>;
@@ -170,6 +173,134 @@ void closeWithAFullBuffer (Session& session, bool stalled)
     EXPECT_EQ (Bytes (bytes.end() - 3, bytes.end()), (Bytes { 0x80, 60, 0 })) << "the note-off left before the port closed";
 }
 
+// What the user sees of the synthesizer on one instance: its events, or the
+// bar of its open editor, which takes them instead.
+struct Watch
+{
+    Instance& instance;
+    MainComp* editor = nullptr;
+
+    bool offLineSayingMissing()
+    {
+        if (editor == nullptr)
+            return instance.waitForEvent (kUiPortMissing, 5000) && ! instance.hub().isSynthesizerFound()
+                && instance.hub().getMissingPorts() == UsbMidiInterface::kPortName;
+        return barShows (juce::String ("MIDI port missing: ") + UsbMidiInterface::kPortName, MainComp::kOffLineText);
+    }
+
+    bool onLine()
+    {
+        if (editor == nullptr)
+            return instance.waitForEvent (kUiPortBack, 5000) && instance.waitForEvent (kUiSynthOnLine, 5000);
+        return barShows ({}, MainComp::kOnLineText);
+    }
+
+    bool barShows (const juce::String& notice, const juce::String& status)
+    {
+        return waitUntil ([&] {
+            deliverPendingMessages();
+            editor->handleAsyncUpdate();
+            return editor->getAppBar().getNotice() == notice && editor->getAppBar().getStatusLabel().getLabelText() == status;
+        });
+    }
+};
+
+// The interface is switched on only after the DAW opened the project: every
+// instance watches for it from the start, as for one that left, and opens it
+// by itself when it comes.
+void pluggedInAfterTheStart (Session& s, int instances, bool withEditor)
+{
+    s.device.unplug();
+    for (int i = 0; i < instances; ++i)
+        s.add();
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::vector<Watch> watches;
+    for (auto& instance : s.instances)
+        watches.push_back ({ *instance });
+    if (withEditor)
+    {
+        editor.reset (s.instances.front()->processor->createEditorIfNeeded());
+        watches.front().editor = dynamic_cast<MainComp*> (editor->getChildComponent (0));
+    }
+
+    for (auto& watch : watches)
+        EXPECT_TRUE (watch.offLineSayingMissing()) << "OFF-LINE, the port said missing";
+
+    const auto asked = s.device.synth().getRequestCount (SimulatedMopho::Request::globalParameters);
+    s.device.plugIn (UsbMidiInterface::kClient + 8);
+    for (auto& watch : watches)
+        EXPECT_TRUE (watch.onLine()) << "opened by itself, ON-LINE once the synthesizer answers";
+    EXPECT_EQ (subscriptionsTo (s.device), 2) << "one port and one subscription each way";
+    EXPECT_EQ (s.device.synth().getRequestCount (SimulatedMopho::Request::globalParameters), asked + instances) << "the globals asked";
+
+    s.device.synth().panelSendsEditBufferDump();
+    for (auto& instance : s.instances)
+        EXPECT_TRUE (holdsEditBuffer (*instance, s.device)) << "a dump once plugged in";
+}
+
+// The project is closed while the interface still plays what the plug-in
+// sent, and opened again once the device is being drained: neither waits on
+// the device; the new instance's output opens by itself once the drain is
+// over, and the synthesizer is asked.
+void reopenedWhileTheDeviceDrains (Session& s, bool stalled)
+{
+    closeWithAFullBuffer (s, stalled);
+    ASSERT_TRUE (waitUntil ([&] { return subscriptionsTo (s.device) == 0; })) << "the device's drain never began";
+    ASSERT_GT (s.device.bytesBuffered(), 0) << "nothing left to drain";
+
+    const auto toDrain = s.device.bytesBuffered();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto& reopened = s.add();
+    const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_LT (ms, 500.0) << "the DAW's thread waited to make the instance, with " << toDrain << " bytes to drain";
+    EXPECT_EQ (reopened.hub().getOpeningPorts(), juce::String (UsbMidiInterface::kPortName)) << "shown as opening";
+    reopened.hub().requestGlobals(); // as the editor does when it opens
+
+    s.device.setStalled (false);
+    EXPECT_TRUE (reopened.waitForEvent (kUiPortBack, 15000)) << "opened once the drain was over";
+    EXPECT_TRUE (reopened.waitForEvent (kUiSynthOnLine, 5000));
+    EXPECT_EQ (subscriptionsTo (s.device), 2);
+    reopened.hub().sendNrpn (15, 33);
+    EXPECT_TRUE (waitUntil ([&] { return s.device.synth().getEditBuffer()[20] == 33; })) << "a change reaches the synthesizer";
+}
+
+// The interface goes again right after the plug-in's subscription that
+// reopens one side of it, and then comes back: the plug-in sees it go and
+// opens both sides again.
+void leavesRightAfterTheReopeningSubscription (Session& s, UsbMidiInterface::Side side)
+{
+    auto& instance = s.add();
+    instance.hub().requestGlobals();
+    ASSERT_TRUE (instance.waitForEvent (kUiSynthOnLine, 5000));
+    s.device.unplug();
+    ASSERT_TRUE (instance.waitForEvent (kUiPortMissing, 5000));
+
+    s.device.unplugAfterNextSubscription (side);
+    s.device.plugIn (UsbMidiInterface::kClient + 8);
+    ASSERT_TRUE (waitUntil ([&] {
+        deliverPendingMessages();
+        return ! s.device.isPlugged();
+    })) << "never reopened";
+    deliverPendingMessages(); // what the layer said of the going
+    instance.hub().takeEvents();
+    instance.events.clear();
+    const auto asked = s.device.synth().getRequestCount (SimulatedMopho::Request::globalParameters);
+    s.device.plugIn (UsbMidiInterface::kClient + 9);
+    EXPECT_TRUE (instance.waitForEvent (kUiPortBack, 5000)) << "reopened by itself";
+    EXPECT_TRUE (instance.waitForEvent (kUiSynthOnLine, 5000)) << "the synthesizer asked, and its answer heard";
+    EXPECT_EQ (s.device.synth().getRequestCount (SimulatedMopho::Request::globalParameters), asked + 1);
+    EXPECT_EQ (subscriptionsTo (s.device), 2);
+
+    s.device.synth().panelSendsNrpn (15, 77); // filter frequency, turned on the synthesizer
+    EXPECT_TRUE (waitUntil ([&] {
+        deliverPendingMessages(); // the processor takes the value in there
+        return instance.hub().getEditBufferImage()[20] == 77;
+    })) << "the synthesizer's knob reaches the instance";
+    instance.hub().sendNrpn (15, 33);
+    EXPECT_TRUE (waitUntil ([&] { return s.device.synth().getEditBuffer()[20] == 33; })) << "a change reaches the synthesizer";
+}
+
 const Case cases[] = {
     { "TwoInstancesOnOneSynthesizer",
       [] (Session& s) {
@@ -248,6 +379,13 @@ const Case cases[] = {
       } },
     { "CloseWithAFullBufferDraining", [] (Session& s) { closeWithAFullBuffer (s, false); } },
     { "CloseWithAFullBufferStalled", [] (Session& s) { closeWithAFullBuffer (s, true); } },
+    { "PluggedInAfterTheStart", [] (Session& s) { pluggedInAfterTheStart (s, 1, false); } },
+    { "PluggedInAfterTheStartTwoInstances", [] (Session& s) { pluggedInAfterTheStart (s, 2, false); } },
+    { "PluggedInAfterTheStartEditorOpen", [] (Session& s) { pluggedInAfterTheStart (s, 1, true); } },
+    { "ReopenedWhileTheDeviceDrains", [] (Session& s) { reopenedWhileTheDeviceDrains (s, false); } },
+    { "ReopenedWhileTheDeviceHasStalled", [] (Session& s) { reopenedWhileTheDeviceDrains (s, true); } },
+    { "LeavesRightAfterTheReopeningInput", [] (Session& s) { leavesRightAfterTheReopeningSubscription (s, UsbMidiInterface::Side::reading); } },
+    { "LeavesRightAfterTheReopeningOutput", [] (Session& s) { leavesRightAfterTheReopeningSubscription (s, UsbMidiInterface::Side::writing); } },
     { "SixteenInstancesOnOneSynthesizer",
       [] (Session& s) {
           for (int i = 0; i < 16; ++i)
