@@ -569,6 +569,7 @@ void AlsaMidiDeviceLayer::Sequencer::subscribeLater (const std::shared_ptr<Desti
 void AlsaMidiDeviceLayer::Sequencer::letGo (const std::shared_ptr<Link>& link, bool input)
 {
     const int key = keyOf (link->address);
+    bool subscribed = false;
     {
         const std::lock_guard<std::mutex> guard (deliveryLock);
         if (link->users > 0)
@@ -582,11 +583,14 @@ void AlsaMidiDeviceLayer::Sequencer::letGo (const std::shared_ptr<Link>& link, b
             erase (sources);
         else
             erase (destinations);
-        if (! input && link->subscribed)
+
+        // No one can take it now: an opening from here on gets a port of its own.
+        subscribed = link->subscribed;
+        if (! input && subscribed)
             draining.insert (key);
     }
 
-    if (link->subscribed)
+    if (subscribed)
     {
         if (input)
             snd_seq_disconnect_from (seq, link->port, link->address.client, link->address.port);
@@ -595,7 +599,7 @@ void AlsaMidiDeviceLayer::Sequencer::letGo (const std::shared_ptr<Link>& link, b
     }
     snd_seq_delete_simple_port (seq, link->port);
 
-    if (! input && link->subscribed)
+    if (! input && subscribed)
     {
         const std::lock_guard<std::mutex> guard (deliveryLock);
         draining.erase (draining.find (key));

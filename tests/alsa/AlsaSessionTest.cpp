@@ -301,6 +301,43 @@ void leavesRightAfterTheReopeningSubscription (Session& s, UsbMidiInterface::Sid
     EXPECT_TRUE (waitUntil ([&] { return s.device.synth().getEditBuffer()[20] == 33; })) << "a change reaches the synthesizer";
 }
 
+// Twenty unplugs and returns in a row during a receive, an instance deleted
+// or made (so starting without the interface) in each while the interface is
+// away: each return reopens it, and at the end both instances hear it and are
+// heard, through one port and one subscription each way.
+void twentyUnplugsWhileInstancesComeAndGo (Session& s)
+{
+    auto& first = s.add();
+    s.add();
+    first.hub().requestGlobals();
+    ASSERT_TRUE (first.waitForEvent (kUiSynthOnLine, 5000));
+    first.hub().startTransfer (MidiCntrState::kReceiveOneBank, 1);
+
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        first.events.clear();
+        s.device.unplug();
+        ASSERT_TRUE (first.waitForEvent (kUiPortMissing, 5000)) << "cycle " << cycle;
+        first.hub().sendNrpn (15, cycle);
+        if (cycle % 2 == 0)
+            s.instances.pop_back();
+        else
+            s.add();
+        s.device.plugIn (UsbMidiInterface::kClient + 8);
+        ASSERT_TRUE (first.waitForEvent (kUiPortBack, 5000)) << "cycle " << cycle;
+    }
+
+    EXPECT_EQ (subscriptionsTo (s.device), 2);
+    for (auto& instance : s.instances)
+    {
+        instance->hub().requestGlobals();
+        EXPECT_TRUE (instance->waitForEvent (kUiSynthOnLine, 5000));
+    }
+    s.device.synth().panelSendsEditBufferDump();
+    for (auto& instance : s.instances)
+        EXPECT_TRUE (holdsEditBuffer (*instance, s.device));
+}
+
 const Case cases[] = {
     { "TwoInstancesOnOneSynthesizer",
       [] (Session& s) {
@@ -386,6 +423,7 @@ const Case cases[] = {
     { "ReopenedWhileTheDeviceHasStalled", [] (Session& s) { reopenedWhileTheDeviceDrains (s, true); } },
     { "LeavesRightAfterTheReopeningInput", [] (Session& s) { leavesRightAfterTheReopeningSubscription (s, UsbMidiInterface::Side::reading); } },
     { "LeavesRightAfterTheReopeningOutput", [] (Session& s) { leavesRightAfterTheReopeningSubscription (s, UsbMidiInterface::Side::writing); } },
+    { "TwentyUnplugsWhileInstancesComeAndGo", twentyUnplugsWhileInstancesComeAndGo },
     { "SixteenInstancesOnOneSynthesizer",
       [] (Session& s) {
           for (int i = 0; i < 16; ++i)
