@@ -78,6 +78,8 @@ public:
     // Hiding it writes the port file; its reports are applied in order.
     void showMidiSetup (bool show);
     MIDI_Setup* getMidiSetup() const noexcept { return midiSetup.get(); }
+    // The page's lamps follow ports that leave, come back or finish opening.
+    void followPortLamps();
     void handleMidiSetupEvent (int code, int value);
 
     // While the write page is shown, MIDI is ignored and the setup's OK keeps

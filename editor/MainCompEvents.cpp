@@ -132,6 +132,7 @@ void MainComp::showRefusedHostSysEx()
 
 void MainComp::showPortsState (MidiCntrState::PortsState state)
 {
+    followPortLamps();
     if (state == MidiCntrState::PortsState::missing)
         appBar->showNotice ("MIDI port missing: " + hub.getMissingPorts(), 0);
     else if (state == MidiCntrState::PortsState::opening)

@@ -218,19 +218,26 @@ void pluggedInAfterTheStart (Session& s, int instances, bool withEditor)
     std::vector<Watch> watches;
     for (auto& instance : s.instances)
         watches.push_back ({ *instance });
+    MainComp* main = nullptr;
     if (withEditor)
     {
         editor.reset (s.instances.front()->processor->createEditorIfNeeded());
-        watches.front().editor = dynamic_cast<MainComp*> (editor->getChildComponent (0));
+        main = watches.front().editor = dynamic_cast<MainComp*> (editor->getChildComponent (0));
+        main->showMidiSetup (true);
     }
+    const auto lampsLit = [&] { return main->getMidiSetup()->inputOpen && main->getMidiSetup()->outputOpen; };
 
     for (auto& watch : watches)
         EXPECT_TRUE (watch.offLineSayingMissing()) << "OFF-LINE, the port said missing";
+    if (main != nullptr)
+        EXPECT_FALSE (main->getMidiSetup()->inputOpen || main->getMidiSetup()->outputOpen) << "the setup page's lamps lit";
 
     const auto asked = s.device.synth().getRequestCount (SimulatedMopho::Request::globalParameters);
     s.device.plugIn (UsbMidiInterface::kClient + 8);
     for (auto& watch : watches)
         EXPECT_TRUE (watch.onLine()) << "opened by itself, ON-LINE once the synthesizer answers";
+    if (main != nullptr)
+        EXPECT_TRUE (lampsLit()) << "the setup page's lamps follow the ports";
     EXPECT_EQ (subscriptionsTo (s.device), 2) << "one port and one subscription each way";
     EXPECT_EQ (s.device.synth().getRequestCount (SimulatedMopho::Request::globalParameters), asked + instances) << "the globals asked";
 
