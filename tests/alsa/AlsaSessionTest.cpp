@@ -154,8 +154,9 @@ struct Case
 };
 
 // Closing with the device's buffer full: the host's SysEx and a note still
-// sounding are on their way, the device plays or has stalled.
-void closeWithAFullBuffer (Session& session, bool stalled)
+// sounding are on their way, the device plays or has stalled. Timed: the
+// close must not wait on the device.
+void closeWithAFullBuffer (Session& session, bool stalled, bool timed = true)
 {
     auto& instance = session.add();
     auto& hub = instance.hub();
@@ -167,7 +168,8 @@ void closeWithAFullBuffer (Session& session, bool stalled)
 
     const auto buffered = session.device.bytesBuffered();
     const auto ms = instance.closeMs();
-    EXPECT_LT (ms, 500.0) << "the DAW's thread waited, with " << buffered << " bytes in the device's buffer";
+    if (timed)
+        EXPECT_LT (ms, 500.0) << "the DAW's thread waited, with " << buffered << " bytes in the device's buffer";
 
     const auto bytes = session.device.bytesReceived();
     EXPECT_EQ (Bytes (bytes.end() - 3, bytes.end()), (Bytes { 0x80, 60, 0 })) << "the note-off left before the port closed";
@@ -252,7 +254,7 @@ void pluggedInAfterTheStart (Session& s, int instances, bool withEditor)
 // over, and the synthesizer is asked.
 void reopenedWhileTheDeviceDrains (Session& s, bool stalled)
 {
-    closeWithAFullBuffer (s, stalled);
+    closeWithAFullBuffer (s, stalled, false); // its time is held in the cases of the close alone
     ASSERT_TRUE (waitUntil ([&] { return subscriptionsTo (s.device) == 0; })) << "the device's drain never began";
     ASSERT_GT (s.device.bytesBuffered(), 0) << "nothing left to drain";
 
