@@ -312,8 +312,9 @@ void leavesRightAfterTheReopeningSubscription (Session& s, UsbMidiInterface::Sid
 
 // Twenty unplugs and returns in a row during a receive, an instance deleted
 // or made (so starting without the interface) in each while the interface is
-// away: each return reopens it, and at the end both instances hear it and are
-// heard, through one port and one subscription each way.
+// away, and a knob turned meanwhile: each return reopens it, nothing turned
+// while it was away reaches it, and at the end both instances hear it and
+// are heard, through one port and one subscription each way.
 void twentyUnplugsWhileInstancesComeAndGo (Session& s)
 {
     auto& first = s.add();
@@ -321,13 +322,14 @@ void twentyUnplugsWhileInstancesComeAndGo (Session& s)
     first.hub().requestGlobals();
     ASSERT_TRUE (first.waitForEvent (kUiSynthOnLine, 5000));
     first.hub().startTransfer (MidiCntrState::kReceiveOneBank, 1);
+    const auto filter = s.device.synth().getEditBuffer()[20];
 
     for (int cycle = 0; cycle < 20; ++cycle)
     {
         first.events.clear();
         s.device.unplug();
         ASSERT_TRUE (first.waitForEvent (kUiPortMissing, 5000)) << "cycle " << cycle;
-        first.hub().sendNrpn (15, cycle);
+        first.hub().sendNrpn (15, (filter + 1 + cycle) % 128);
         if (cycle % 2 == 0)
             s.instances.pop_back();
         else
@@ -337,6 +339,7 @@ void twentyUnplugsWhileInstancesComeAndGo (Session& s)
     }
 
     EXPECT_EQ (subscriptionsTo (s.device), 2);
+    EXPECT_EQ (s.device.synth().getEditBuffer()[20], filter) << "a value turned while the interface was away reached it";
     for (auto& instance : s.instances)
     {
         instance->hub().requestGlobals();
