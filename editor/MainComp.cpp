@@ -65,6 +65,9 @@ MainComp::MainComp (VellixAudioProcessor& p) : look (std::make_unique<EditorLook
         showMidiScan (! hub.isHelpPageShown());
     hub.setEditorOpen();
     showRefusedHostSysEx();
+    // An editor opened again learns it here: the events went to the last one.
+    if (hub.getPortsState() != MidiCntrState::PortsState::open)
+        showPortsState (hub.getPortsState());
 
     eventPump.startTimerHz (kEventPumpHz);
 }

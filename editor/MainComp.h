@@ -78,6 +78,8 @@ public:
     // Hiding it writes the port file; its reports are applied in order.
     void showMidiSetup (bool show);
     MIDI_Setup* getMidiSetup() const noexcept { return midiSetup.get(); }
+    // The page's lamps follow ports that leave, come back or finish opening.
+    void followPortLamps();
     void handleMidiSetupEvent (int code, int value);
 
     // While the write page is shown, MIDI is ignored and the setup's OK keeps
@@ -109,6 +111,8 @@ public:
     // A SysEx from the DAW that thru refused, shown in the bar for a while;
     // one refused while no editor was open shows when the next one opens.
     void showRefusedHostSysEx();
+    // The bar's notice of chosen ports that are missing or opening, or none.
+    void showPortsState (MidiCntrState::PortsState state);
     void showSaveFailure (MidiCntrState::AutoSaved file);
     // A program as the transfer overlay names it: "A:1" to "C:128".
     static juce::String programText (int bank, int program);

@@ -81,11 +81,15 @@ void MainComp::handleUiEvent (juce::int64 code)
             break;
 
         case kUiPortMissing:
-            appBar->showNotice ("MIDI port missing: " + hub.getMissingPorts(), 0);
+            showPortsState (MidiCntrState::PortsState::missing);
+            break;
+
+        case kUiPortOpening:
+            showPortsState (MidiCntrState::PortsState::opening);
             break;
 
         case kUiPortBack:
-            appBar->hideNotice();
+            showPortsState (MidiCntrState::PortsState::open);
             break;
 
         case kUiTransferLost:
@@ -124,6 +128,17 @@ void MainComp::showRefusedHostSysEx()
 {
     if (const int size = hub.takeRefusedHostSysEx(); size > 0)
         appBar->showNotice ("DAW SysEx of " + juce::String (size) + " bytes not sent");
+}
+
+void MainComp::showPortsState (MidiCntrState::PortsState state)
+{
+    followPortLamps();
+    if (state == MidiCntrState::PortsState::missing)
+        appBar->showNotice ("MIDI port missing: " + hub.getMissingPorts(), 0);
+    else if (state == MidiCntrState::PortsState::opening)
+        appBar->showNotice ("MIDI port opening: " + hub.getOpeningPorts(), 0);
+    else
+        appBar->hideNotice();
 }
 
 void MainComp::showSaveFailure (MidiCntrState::AutoSaved file)

@@ -94,6 +94,17 @@ bool MainComp::handleMidiSetupChange (juce::ChangeBroadcaster* source)
     return false;
 }
 
+void MainComp::followPortLamps()
+{
+    if (midiSetup == nullptr)
+        return;
+
+    auto& ports = hub.getPorts();
+    midiSetup->inputOpen = ports.inputOpen;
+    midiSetup->outputOpen = ports.outputOpen;
+    midiSetup->repaint (portArea);
+}
+
 void MainComp::handleMidiSetupEvent (int code, int value)
 {
     auto& ports = hub.getPorts();

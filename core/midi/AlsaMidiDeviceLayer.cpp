@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <set>
 #include <thread>
 
 #include <poll.h>
@@ -40,7 +41,8 @@ public:
     ~Sequencer();
 
     bool isOpen() const noexcept { return seq != nullptr; }
-    // Stops the input thread: the owner is going.
+    // Stops the input thread, and the ports thread's word to the owner: the
+    // owner is going.
     void stopListening();
 
     struct Device
@@ -58,16 +60,29 @@ public:
         bool started = false; // deliveryLock
     };
 
-    // A device read from: one port of ours subscribed to it, and its own
-    // decoder and SysEx assembly. Input thread only, under deliveryLock.
-    struct Source
+    // A port of ours for one device, subscribed to it or about to be. It is
+    // in the map from before the subscription until it is let go of or the
+    // device leaves, so that an exit announced at any instant finds it.
+    struct Link
     {
         snd_seq_addr_t address {};
         int port = -1;
+        int users = 0;           // deliveryLock
+        bool subscribed = false; // deliveryLock
+        // The subscription waits on the ports thread: our last port to the
+        // device is still being let go of, and the kernel holds the device's
+        // subscriber list meanwhile (it drains the device, up to 10 s).
+        std::atomic<bool> opening { false };
+        std::atomic<bool> gone { false };
+    };
+
+    // A device read from, with its own decoder and SysEx assembly. Input
+    // thread only, under deliveryLock.
+    struct Source : Link
+    {
         snd_midi_event_t* decoder = nullptr;
         SysExAssembler assembler;
         std::vector<Opening*> openings;
-        std::atomic<bool> gone { false };
 
         Source()
         {
@@ -78,14 +93,9 @@ public:
         ~Source() { snd_midi_event_free (decoder); }
     };
 
-    // A device written to: one port of ours subscribed to it, shared by the
-    // instances that opened it.
-    struct Destination
+    // A device written to, shared by the instances that opened it.
+    struct Destination : Link
     {
-        snd_seq_addr_t address {};
-        int port = -1;
-        int users = 0; // deliveryLock
-        std::atomic<bool> gone { false };
     };
 
     // The device's source, with the opening among its openings.
@@ -98,29 +108,36 @@ public:
     void write (snd_seq_event_t& event);
 
 private:
-    // A new port of ours, subscribed to the device; -1 when it cannot be.
-    int subscribe (const Device& device, bool input);
     // The device's entry, shared, or a new one with a port of ours; take
-    // makes the caller one of its users, under deliveryLock.
-    template <typename Entry, typename Take>
-    std::shared_ptr<Entry> open (std::map<int, std::shared_ptr<Entry>>& devices, const Device& device, bool input, Take take);
-    // Under deliveryLock, once the entry's last user has gone.
+    // makes the caller one of its users and drop undoes it, under deliveryLock.
+    template <typename Entry, typename Take, typename Drop>
+    std::shared_ptr<Entry> open (std::map<int, std::shared_ptr<Entry>>& devices, const Device& device, bool input, Take take, Drop drop);
+    // Subscribes the entry's port to its device; false when the device is not there.
     template <typename Entry>
-    void forget (std::map<int, std::shared_ptr<Entry>>& devices, const std::shared_ptr<Entry>& entry, bool input);
+    bool subscribe (std::map<int, std::shared_ptr<Entry>>& devices, const std::shared_ptr<Entry>& entry, bool input);
     void readEvents();
     void handle (const snd_seq_event_t& event);
     void announce (const snd_seq_event_t& event);
     void deliver (const snd_seq_event_t& event);
+    // From either thread of ours.
+    void tellOwner();
 
-    // Let go of one of our ports and its subscription, on the closing thread.
-    struct Release
+    // What the ports thread does, in the order asked: subscribe a port whose
+    // device is still being let go of, or let go of a port whose last user
+    // has gone (unsubscribe, delete), because the kernel drains a device's
+    // output on the thread that removes the last subscription to it, up to
+    // 10 s. A port wanted again before its turn keeps its subscription.
+    // Asked for under deliveryLock too.
+    struct Job
     {
-        int port;
-        snd_seq_addr_t device;
+        std::shared_ptr<Link> link;
         bool input;
+        bool letGo;
     };
-    void releaseLater (Release release);
-    void releaseAll();
+    void later (Job job);
+    void runJobs();
+    void subscribeLater (const std::shared_ptr<Destination>& destination);
+    void letGo (const std::shared_ptr<Link>& link, bool input);
 
     AlsaMidiDeviceLayer& owner;
     snd_seq_t* seq = nullptr;
@@ -129,19 +146,23 @@ private:
 
     std::mutex writeLock; // the library's output buffer is the client's, not a thread's
 
-    std::mutex deliveryLock; // the maps, the openings; held while a callback runs
+    std::mutex deliveryLock; // the maps, the entries' users, the openings; held while a callback runs
     std::map<int, std::shared_ptr<Source>> sources;
     std::map<int, std::shared_ptr<Destination>> destinations;
+    std::multiset<int> draining; // the devices whose output a port of ours is letting go of
     std::vector<juce::uint8> decoded; // input thread
 
     int shutdownFd = -1;
     std::thread inputThread;
 
-    std::mutex releaseLock;
-    std::condition_variable releaseWanted;
-    std::deque<Release> releases; // releaseLock
-    bool stopping = false;        // releaseLock
-    std::thread releaseThread;
+    std::mutex ownerLock;      // held while the owner is told
+    bool ownerListens = true;  // ownerLock
+
+    std::mutex jobLock;
+    std::condition_variable jobWanted;
+    std::deque<Job> jobs;  // jobLock
+    bool stopping = false; // jobLock
+    std::thread portsThread;
 };
 
 AlsaMidiDeviceLayer::Sequencer::Sequencer (AlsaMidiDeviceLayer& layer) : owner (layer)
@@ -162,22 +183,28 @@ AlsaMidiDeviceLayer::Sequencer::Sequencer (AlsaMidiDeviceLayer& layer) : owner (
 
     decoded.resize (4096);
     shutdownFd = eventfd (0, EFD_CLOEXEC);
-    inputThread = std::thread ([this] { readEvents(); });
-    releaseThread = std::thread ([this] { releaseAll(); });
+    inputThread = std::thread ([this] {
+        juce::Thread::setCurrentThreadName (kInputThreadName);
+        readEvents();
+    });
+    portsThread = std::thread ([this] {
+        juce::Thread::setCurrentThreadName (kPortsThreadName);
+        runJobs();
+    });
 }
 
 AlsaMidiDeviceLayer::Sequencer::~Sequencer()
 {
     stopListening();
 
-    if (releaseThread.joinable())
+    if (portsThread.joinable())
     {
         {
-            const std::lock_guard<std::mutex> guard (releaseLock);
+            const std::lock_guard<std::mutex> guard (jobLock);
             stopping = true;
         }
-        releaseWanted.notify_one();
-        releaseThread.join();
+        jobWanted.notify_one();
+        portsThread.join();
     }
 
     if (shutdownFd >= 0)
@@ -194,6 +221,16 @@ void AlsaMidiDeviceLayer::Sequencer::stopListening()
         [[maybe_unused]] const auto written = ::write (shutdownFd, &one, sizeof (one));
         inputThread.join();
     }
+
+    const std::lock_guard<std::mutex> guard (ownerLock);
+    ownerListens = false;
+}
+
+void AlsaMidiDeviceLayer::Sequencer::tellOwner()
+{
+    const std::lock_guard<std::mutex> guard (ownerLock);
+    if (ownerListens)
+        owner.notifyDevicesChanged();
 }
 
 //==============================================================================
@@ -249,69 +286,87 @@ bool AlsaMidiDeviceLayer::Sequencer::find (const juce::String& identifier, bool 
 }
 
 //==============================================================================
-int AlsaMidiDeviceLayer::Sequencer::subscribe (const Device& device, bool input)
-{
-    // Only we connect our ports: no one else may subscribe to them.
-    const int port = snd_seq_create_simple_port (seq, device.name.toRawUTF8(), input ? SND_SEQ_PORT_CAP_WRITE : SND_SEQ_PORT_CAP_READ,
-                                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-    if (port < 0)
-        return -1;
-
-    const int connected = input ? snd_seq_connect_from (seq, port, device.address.client, device.address.port)
-                                : snd_seq_connect_to (seq, port, device.address.client, device.address.port);
-    if (connected < 0)
-    {
-        snd_seq_delete_simple_port (seq, port);
-        return -1;
-    }
-    return port;
-}
-
-template <typename Entry, typename Take>
+template <typename Entry, typename Take, typename Drop>
 std::shared_ptr<Entry> AlsaMidiDeviceLayer::Sequencer::open (std::map<int, std::shared_ptr<Entry>>& devices, const Device& device,
-                                                             bool input, Take take)
+                                                             bool input, Take take, Drop drop)
 {
+    const int key = keyOf (device.address);
+    std::shared_ptr<Entry> entry;
     {
         const std::lock_guard<std::mutex> guard (deliveryLock);
-        if (const auto found = devices.find (keyOf (device.address)); found != devices.end())
+        // Kept while another instance wants it, or wanted again before the
+        // ports thread let go of it: no new subscription, no drain.
+        if (const auto found = devices.find (key); found != devices.end())
         {
             take (*found->second);
             return found->second;
         }
+
+        // Only we connect our ports: no one else may subscribe to them.
+        const int port = snd_seq_create_simple_port (seq, device.name.toRawUTF8(), input ? SND_SEQ_PORT_CAP_WRITE : SND_SEQ_PORT_CAP_READ,
+                                                     SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        if (port < 0)
+            return {};
+
+        entry = std::make_shared<Entry>();
+        entry->address = device.address;
+        entry->port = port;
+        devices[key] = entry;
+        take (*entry);
+
+        // A subscription to a device that is being drained waits for the
+        // drain: the ports thread makes it after the drain, not the caller.
+        if (! input && draining.count (key) != 0)
+        {
+            entry->opening = true;
+            later ({ entry, input, false });
+            return entry;
+        }
     }
 
-    const int port = subscribe (device, input);
-    if (port < 0)
-        return {};
-
-    auto entry = std::make_shared<Entry>();
-    entry->address = device.address;
-    entry->port = port;
+    if (subscribe (devices, entry, input))
+        return entry;
 
     const std::lock_guard<std::mutex> guard (deliveryLock);
-    // Opened meanwhile by another instance: that one serves both.
-    if (const auto found = devices.find (keyOf (device.address)); found != devices.end())
-    {
-        releaseLater ({ port, device.address, input });
-        entry = found->second;
-    }
-    devices[keyOf (device.address)] = entry;
-    take (*entry);
-    return entry;
+    drop (*entry);
+    if (entry->users == 0)
+        later ({ entry, input, true });
+    return {};
 }
 
 template <typename Entry>
-void AlsaMidiDeviceLayer::Sequencer::forget (std::map<int, std::shared_ptr<Entry>>& devices, const std::shared_ptr<Entry>& entry,
-                                             bool input)
+bool AlsaMidiDeviceLayer::Sequencer::subscribe (std::map<int, std::shared_ptr<Entry>>& devices, const std::shared_ptr<Entry>& entry,
+                                                bool input)
 {
-    if (const auto found = devices.find (keyOf (entry->address)); found != devices.end() && found->second == entry)
-        devices.erase (found);
-    releaseLater ({ entry->port, entry->address, input });
+    const auto device = entry->address;
+    const int connected = input ? snd_seq_connect_from (seq, entry->port, device.client, device.port)
+                                : snd_seq_connect_to (seq, entry->port, device.client, device.port);
+
+    const std::lock_guard<std::mutex> guard (deliveryLock);
+    entry->subscribed = connected >= 0;
+    entry->opening = false;
+    if (connected < 0)
+    {
+        // Gone before we reached it: those who took it meanwhile see it gone.
+        entry->gone = true;
+        if (const auto found = devices.find (keyOf (device)); found != devices.end() && found->second == entry)
+            devices.erase (found);
+    }
+    return connected >= 0;
 }
 
 std::shared_ptr<AlsaMidiDeviceLayer::Sequencer::Source> AlsaMidiDeviceLayer::Sequencer::openSource (const Device& device, Opening& opening)
 {
-    return open (sources, device, true, [&opening] (Source& source) { source.openings.push_back (&opening); });
+    return open (
+        sources, device, true,
+        [&opening] (Source& source) {
+            source.openings.push_back (&opening);
+            ++source.users;
+        },
+        [&opening] (Source& source) {
+            source.openings.erase (std::remove (source.openings.begin(), source.openings.end(), &opening), source.openings.end());
+            --source.users;
+        });
 }
 
 void AlsaMidiDeviceLayer::Sequencer::setStarted (Opening& opening, bool started)
@@ -325,20 +380,22 @@ void AlsaMidiDeviceLayer::Sequencer::closeSource (const std::shared_ptr<Source>&
     const std::lock_guard<std::mutex> guard (deliveryLock);
     auto& openings = source->openings;
     openings.erase (std::remove (openings.begin(), openings.end(), &opening), openings.end());
-    if (openings.empty())
-        forget (sources, source, true);
+    if (--source->users == 0)
+        later ({ source, true, true });
 }
 
 std::shared_ptr<AlsaMidiDeviceLayer::Sequencer::Destination> AlsaMidiDeviceLayer::Sequencer::openDestination (const Device& device)
 {
-    return open (destinations, device, false, [] (Destination& destination) { ++destination.users; });
+    return open (
+        destinations, device, false, [] (Destination& destination) { ++destination.users; },
+        [] (Destination& destination) { --destination.users; });
 }
 
 void AlsaMidiDeviceLayer::Sequencer::closeDestination (const std::shared_ptr<Destination>& destination)
 {
     const std::lock_guard<std::mutex> guard (deliveryLock);
     if (--destination->users == 0)
-        forget (destinations, destination, false);
+        later ({ destination, false, true });
 }
 
 void AlsaMidiDeviceLayer::Sequencer::write (snd_seq_event_t& event)
@@ -396,7 +453,8 @@ void AlsaMidiDeviceLayer::Sequencer::announce (const snd_seq_event_t& event)
                 return address.client == left.client && (event.type == SND_SEQ_EVENT_CLIENT_EXIT || address.port == left.port);
             };
             const std::lock_guard<std::mutex> guard (deliveryLock);
-            // Gone for good: a device that comes back is opened anew.
+            // Gone for good: a device that comes back is opened anew. An
+            // entry still waiting for its subscription goes too.
             const auto markGone = [&] (auto& devices) {
                 for (auto it = devices.begin(); it != devices.end();)
                 {
@@ -421,7 +479,7 @@ void AlsaMidiDeviceLayer::Sequencer::announce (const snd_seq_event_t& event)
             return;
     }
 
-    owner.notifyDevicesChanged();
+    tellOwner();
 }
 
 void AlsaMidiDeviceLayer::Sequencer::deliver (const snd_seq_event_t& event)
@@ -461,37 +519,90 @@ void AlsaMidiDeviceLayer::Sequencer::deliver (const snd_seq_event_t& event)
 }
 
 //==============================================================================
-void AlsaMidiDeviceLayer::Sequencer::releaseLater (Release release)
+void AlsaMidiDeviceLayer::Sequencer::later (Job job)
 {
     {
-        const std::lock_guard<std::mutex> guard (releaseLock);
-        releases.push_back (release);
+        const std::lock_guard<std::mutex> guard (jobLock);
+        jobs.push_back (std::move (job));
     }
-    releaseWanted.notify_one();
+    jobWanted.notify_one();
 }
 
-// The kernel drains the device's output when our subscription to it goes:
-// here, and not on the thread that closed the port.
-void AlsaMidiDeviceLayer::Sequencer::releaseAll()
+void AlsaMidiDeviceLayer::Sequencer::runJobs()
 {
-    std::unique_lock<std::mutex> guard (releaseLock);
+    std::unique_lock<std::mutex> guard (jobLock);
     for (;;)
     {
-        releaseWanted.wait (guard, [this] { return stopping || ! releases.empty(); });
-        if (releases.empty())
+        jobWanted.wait (guard, [this] { return stopping || ! jobs.empty(); });
+        if (jobs.empty())
             return;
 
-        const auto release = releases.front();
-        releases.pop_front();
+        const auto job = jobs.front();
+        jobs.pop_front();
         guard.unlock();
 
-        if (release.input)
-            snd_seq_disconnect_from (seq, release.port, release.device.client, release.device.port);
+        if (job.letGo)
+            letGo (job.link, job.input);
         else
-            snd_seq_disconnect_to (seq, release.port, release.device.client, release.device.port);
-        snd_seq_delete_simple_port (seq, release.port);
+            subscribeLater (std::static_pointer_cast<Destination> (job.link));
 
         guard.lock();
+    }
+}
+
+// After the drain that held it back: the port is open, or its device gone.
+void AlsaMidiDeviceLayer::Sequencer::subscribeLater (const std::shared_ptr<Destination>& destination)
+{
+    {
+        const std::lock_guard<std::mutex> guard (deliveryLock);
+        // Closed before it opened, or its device left: its let-go follows.
+        if (destination->users == 0 || destination->gone)
+        {
+            destination->opening = false;
+            return;
+        }
+    }
+    subscribe (destinations, destination, false);
+    tellOwner();
+}
+
+void AlsaMidiDeviceLayer::Sequencer::letGo (const std::shared_ptr<Link>& link, bool input)
+{
+    const int key = keyOf (link->address);
+    bool subscribed = false;
+    {
+        const std::lock_guard<std::mutex> guard (deliveryLock);
+        if (link->users > 0)
+            return; // wanted again meanwhile: port and subscription stay
+
+        const auto erase = [&] (auto& devices) {
+            if (const auto found = devices.find (key); found != devices.end() && found->second == link)
+                devices.erase (found);
+        };
+        if (input)
+            erase (sources);
+        else
+            erase (destinations);
+
+        // No one can take it now: an opening from here on gets a port of its own.
+        subscribed = link->subscribed;
+        if (! input && subscribed)
+            draining.insert (key);
+    }
+
+    if (subscribed)
+    {
+        if (input)
+            snd_seq_disconnect_from (seq, link->port, link->address.client, link->address.port);
+        else
+            snd_seq_disconnect_to (seq, link->port, link->address.client, link->address.port);
+    }
+    snd_seq_delete_simple_port (seq, link->port);
+
+    if (! input && subscribed)
+    {
+        const std::lock_guard<std::mutex> guard (deliveryLock);
+        draining.erase (draining.find (key));
     }
 }
 
@@ -582,6 +693,7 @@ public:
     }
 
     bool isGone() const override { return destination->gone; }
+    bool isOpening() const override { return destination->opening; }
 
 private:
     std::shared_ptr<Sequencer> sequencer;

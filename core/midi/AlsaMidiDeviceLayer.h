@@ -12,19 +12,26 @@
 //   source would interleave a SysEx's pieces;
 // - each source has its own decoder and SysEx assembly, keyed by the event's
 //   source address, so two devices sending at once never mix their dumps;
-// - it listens to System:Announce, marks an open device that leaves as gone
+// - it listens to System:Announce, marks an open device that leaves as gone,
+//   whatever the instant (a port is known before its subscription is made),
 //   and tells its listeners when devices come or go;
 // - every message handed to an output leaves as one event, whole;
 // - a close lets go of the device (unsubscribes, deletes the port) on the
-//   layer's own thread: the kernel drains a device's output buffer on the
-//   caller's thread when its last subscription goes, up to 10 s.
-// Two threads of its own, both asleep at rest: the input thread blocks in
-// poll() on the sequencer and a shutdown descriptor, the closing thread on
+//   layer's ports thread: the kernel drains a device's output buffer, up to
+//   10 s, on the thread that removes its last subscription, and holds the
+//   device's subscriber list meanwhile. A device opened again before its
+//   turn keeps its port and subscription; one opened while it drains is
+//   subscribed on the ports thread once the drain is over, and its output
+//   port says it is opening until then. The caller never waits on a device.
+// Two threads of its own, named, both asleep at rest: the input thread blocks
+// in poll() on the sequencer and a shutdown descriptor, the ports thread on
 // its queue. Without a sequencer (no /dev/snd/seq) it lists and opens nothing.
 class AlsaMidiDeviceLayer final : public MidiDeviceLayer
 {
 public:
     static constexpr const char* kClientName = "Brindlemark";
+    static constexpr const char* kInputThreadName = "Brm MIDI in";
+    static constexpr const char* kPortsThreadName = "Brm MIDI ports";
 
     AlsaMidiDeviceLayer();
     ~AlsaMidiDeviceLayer() override;

@@ -48,6 +48,7 @@ enum UiEventType : int
     kUiPortBack = 43,             // 0, 0, 0: every chosen port is open again
     kUiTransferLost = 44,         // 0, 0, done: the port went; done is the last program moved (bank x 128 + program + 1), or 0
     kUiSaveFailed = 45,           // 0, 0, file: see MidiCntrState::takeSaveFailure
+    kUiPortOpening = 46,          // 0, 0, 0: see MidiCntrState::getOpeningPorts
     kUiPitchBend = 153
 };
 

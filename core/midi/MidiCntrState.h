@@ -117,7 +117,11 @@ public:
     ScanPair getAnsweredPair() const noexcept { return unpackPair (answeredPair.load()); }
 
     // The scan restores the user's choice of ports after trying others.
-    void setPortSettings (const juce::StringArray& entries) { portSettings = entries; }
+    void setPortSettings (const juce::StringArray& entries)
+    {
+        portSettings = entries;
+        watchChosenPorts();
+    }
 
     //==============================================================================
     // Listeners: added once, notified last-added first, never under the lock.
@@ -332,15 +336,25 @@ public:
     int findOutputDevice (const juce::String& name);
     void selectInputDevice (int position);
     void selectOutputDevice (int position);
+    // A port the port file names that is not there is watched from the
+    // start, as one that left.
     void openPortsFromSettings();
     // A port chosen in the port file that left the system: it is closed, the
     // synthesizer is off-line (kUiSynthOffLine, kUiPortMissing) and a running
     // transfer stops (kUiTransferLost). A port of its name that appears again
-    // is opened, and the globals asked for (kUiPortBack). Message thread, on
-    // the layer's word that devices came or went.
+    // is opened, and the globals asked for (kUiPortBack); an output that the
+    // layer is still opening (kUiPortOpening) starts sending once open, and
+    // the globals are asked for then. Message thread, on the layer's word
+    // that devices came or went.
     void followDevices();
     // The names of the chosen ports that are missing, or empty.
     juce::String getMissingPorts() const;
+    // The name of the chosen output while the layer still opens it, or empty.
+    juce::String getOpeningPorts() const;
+    // The chosen ports taken together: missing when one is, else opening
+    // when one is (events kUiPortMissing, kUiPortOpening, kUiPortBack).
+    enum class PortsState { open, opening, missing };
+    PortsState getPortsState() const noexcept;
 
     static constexpr int kLoadPorts = 0;
     static constexpr int kSavePorts = 1;
@@ -414,6 +428,11 @@ private:
     void selectDevice (bool input, int position);
     // Every output opening and closing goes through here.
     void setOutputOpen (bool open);
+    // Sends start on the selected output once the layer has opened it.
+    void finishOpeningOutput();
+    void postPortsState();
+    // A chosen port that is not open is watched for, as one that left.
+    void watchChosenPorts();
 
     // Any thread appends; the message thread drains (events: the editor;
     // controller changes: the processor).
@@ -433,6 +452,7 @@ private:
 
     std::unique_ptr<MIDI_PORTS_Control> ports;   // message thread
     bool inputMissing = false, outputMissing = false; // message thread
+    bool outputOpening = false;                       // message thread: selected, not yet sending
     std::atomic<juce::uint32> outputOpenings { 0 };
     juce::StringArray portSettings;              // message thread
     juce::StringArray filePortSettings;          // message thread: as last read from or written to the file

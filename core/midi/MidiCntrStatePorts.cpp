@@ -130,6 +130,15 @@ void MidiCntrState::setOutputOpen (bool open)
         ++outputOpenings;
 }
 
+// Gone by the time it opened, as when a cable is pulled in that instant: not
+// open, so the port stays missing.
+template <typename Port>
+static void dropIfGone (std::unique_ptr<Port>& port)
+{
+    if (port != nullptr && port->isGone())
+        port.reset();
+}
+
 void MidiCntrState::openDevice (bool input, int index)
 {
     if (input)
@@ -141,6 +150,7 @@ void MidiCntrState::openDevice (bool input, int index)
         if (auto* entry = ports->getEntries (true)[index].get())
         {
             entry->input = ports->getLayer().openInput (entry->info.identifier, this);
+            dropIfGone (entry->input);
 
             if (entry->input != nullptr)
             {
@@ -159,20 +169,39 @@ void MidiCntrState::openDevice (bool input, int index)
         ports->refreshOutputNames();
         ports->selectedOutput = -1;
         setOutputOpen (false);
+        outputOpening = false;
 
         if (auto* entry = ports->getEntries (false)[index].get())
         {
             entry->output.reset();
             entry->output = ports->getLayer().openOutput (entry->info.identifier);
+            dropIfGone (entry->output);
 
             if (entry->output != nullptr)
             {
-                ports->startSending (*entry->output);
                 ports->selectedOutput = index;
-                setOutputOpen (true);
+                outputOpening = true;
+                finishOpeningOutput();
             }
         }
     }
+}
+
+void MidiCntrState::finishOpeningOutput()
+{
+    auto* entry = ports->getEntries (false)[ports->selectedOutput].get();
+    if (! outputOpening || entry == nullptr || entry->output == nullptr || entry->output->isOpening())
+        return;
+
+    outputOpening = false;
+    ports->startSending (*entry->output);
+    setOutputOpen (true);
+}
+
+// A name no device can be found by: nothing to watch for.
+static bool namesNoPort (const juce::String& name)
+{
+    return name.length() <= 2 || name == "NONE";
 }
 
 static int findDevice (const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& name)
@@ -213,12 +242,16 @@ void MidiCntrState::selectDevice (bool input, int position)
     if (position < 0 || position > available.size())
         return;
 
+    const auto before = getPortsState();
     portSettings.set (input ? 0 : 1, position == 0 ? juce::String ("NONE") : available[position - 1].name);
     (input ? inputMissing : outputMissing) = false;
 
     auto& selected = input ? ports->selectedInput : ports->selectedOutput;
     if (! input)
+    {
         setOutputOpen (false);
+        outputOpening = false;
+    }
     if (selected >= 0)
         ports->closeDevice (input, selected);
     selected = -1;
@@ -228,6 +261,9 @@ void MidiCntrState::selectDevice (bool input, int position)
         ports->rebuildDeviceList (input);
         openDevice (input, position - 1);
     }
+
+    if (getPortsState() != before)
+        postPortsState();
 }
 
 void MidiCntrState::openPortsFromSettings()
@@ -253,6 +289,10 @@ void MidiCntrState::openPortsFromSettings()
         openDevice (false, output - 1);
     }
 
+    // Not there yet, as when the interface is switched on after the DAW
+    // opened the project: watched as one that left.
+    watchChosenPorts();
+
     clockSwitch = settingsList[kSlotClock].getIntValue() == 1;
     synthToHostThru = settingsList[kSlotSynthToHostThru].getIntValue() == 1;
     hostToSynthThru = true;
@@ -262,6 +302,7 @@ void MidiCntrState::openPortsFromSettings()
 
 void MidiCntrState::followDevices()
 {
+    const auto before = getPortsState();
     bool lost = false;
     for (const bool input : { true, false })
     {
@@ -281,7 +322,10 @@ void MidiCntrState::followDevices()
         lost = true;
 
         if (! input)
+        {
             setOutputOpen (false);
+            outputOpening = false;
+        }
         ports->closeDevice (input, selected);
         selected = -1;
         (input ? inputMissing : outputMissing) = true;
@@ -291,11 +335,9 @@ void MidiCntrState::followDevices()
     {
         synthesizerFound = false;
         postEvent (kUiSynthOffLine, 0, 0, 0);
-        postEvent (kUiPortMissing, 0, 0, 0);
     }
 
-    if (! inputMissing && ! outputMissing)
-        return;
+    finishOpeningOutput();
 
     if (inputMissing)
         if (const int input = findInputDevice (portSettings[0]); input > 0)
@@ -310,13 +352,53 @@ void MidiCntrState::followDevices()
         {
             ports->rebuildDeviceList (false);
             openDevice (false, output - 1);
-            outputMissing = ! ports->outputOpen;
+            outputMissing = ! ports->outputOpen && ! outputOpening;
         }
 
-    if (! inputMissing && ! outputMissing)
+    if (lost || getPortsState() != before)
     {
-        postEvent (kUiPortBack, 0, 0, 0);
-        requestGlobals();
+        postPortsState();
+        if (getPortsState() == PortsState::open)
+            requestGlobals();
+    }
+}
+
+void MidiCntrState::watchChosenPorts()
+{
+    const auto before = getPortsState();
+    inputMissing = ! namesNoPort (portSettings[0]) && ! ports->inputOpen;
+    outputMissing = ! namesNoPort (portSettings[1]) && ! ports->outputOpen && ! outputOpening;
+    if (getPortsState() == before)
+        return;
+
+    if (getPortsState() != PortsState::open)
+    {
+        synthesizerFound = false;
+        postEvent (kUiSynthOffLine, 0, 0, 0);
+    }
+    postPortsState();
+}
+
+MidiCntrState::PortsState MidiCntrState::getPortsState() const noexcept
+{
+    if (inputMissing || outputMissing)
+        return PortsState::missing;
+    return outputOpening ? PortsState::opening : PortsState::open;
+}
+
+void MidiCntrState::postPortsState()
+{
+    switch (getPortsState())
+    {
+        case PortsState::missing:
+            postEvent (kUiPortMissing, 0, 0, 0);
+            break;
+        case PortsState::opening:
+            postEvent (kUiPortOpening, 0, 0, 0);
+            break;
+        case PortsState::open:
+            postEvent (kUiPortBack, 0, 0, 0);
+            break;
     }
 }
 
@@ -328,6 +410,11 @@ juce::String MidiCntrState::getMissingPorts() const
     if (outputMissing)
         missing.addIfNotAlreadyThere (portSettings[1]);
     return missing.joinIntoString (", ");
+}
+
+juce::String MidiCntrState::getOpeningPorts() const
+{
+    return outputOpening ? portSettings[1] : juce::String();
 }
 
 void MidiCntrState::loadOrSavePortSettings (int mode)

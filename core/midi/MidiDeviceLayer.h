@@ -30,6 +30,10 @@ public:
     virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
     // The device has left the system: what is sent goes nowhere.
     virtual bool isGone() const { return false; }
+    // Not open yet: the system still lets go of the device for an earlier
+    // close, and what is sent meanwhile goes nowhere. The layer tells its
+    // listeners once the port is open, or gone.
+    virtual bool isOpening() const { return false; }
 };
 
 class MidiDeviceLayer

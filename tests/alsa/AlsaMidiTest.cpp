@@ -3,12 +3,14 @@
 #include "core/midi/MidiSendQueue.h"
 #include "core/midi/MophoSysEx.h"
 #include "support/HostPacing.h"
+#include "support/ProcessThreads.h"
 #include "support/SynthRig.h"
 #include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 namespace
@@ -231,6 +233,37 @@ TEST (AlsaPorts, TheInterfaceIsListedAndOpenedByItsNameAndAnswers)
     ASSERT_TRUE (rig.waitForEvent (kUiEditBufferReplaced, 5000));
     EXPECT_EQ (rig.hub().getEditBufferImage(), rig.synth().getEditBuffer());
     EXPECT_EQ (rig.device.bytesReceived(), (Bytes { 0xF0, 0x01, 0x25, 0x06, 0xF7 }));
+}
+
+// In a host's thread list and a profiler the layer's threads show as the
+// plug-in's, and while nothing comes or goes they sleep.
+TEST (AlsaPorts, TheLayersThreadsShowNamesOfTheirOwnAndSleepAtRest)
+{
+    AlsaRig rig;
+    const auto named = [] (const char* name) {
+        std::vector<int> ids;
+        for (const auto id : processThreadIds())
+            if (threadName (id) == name)
+                ids.push_back (id);
+        return ids;
+    };
+
+    std::map<int, long> wakeUps;
+    for (const auto* name : { AlsaMidiDeviceLayer::kInputThreadName, AlsaMidiDeviceLayer::kPortsThreadName })
+    {
+        // A thread names itself once it runs.
+        EXPECT_TRUE (waitUntil ([&] { return named (name).size() == 1; })) << "one thread named " << name;
+        for (const auto id : named (name))
+            wakeUps[id] = 0;
+    }
+    ASSERT_EQ (wakeUps.size(), 2u);
+
+    ASSERT_TRUE (AlsaSequencerStandIn::waitUntilClientsRead (5000)) << "the announcements of the ports opened";
+    for (auto& [id, count] : wakeUps)
+        count = threadWakeUps (id);
+    juce::Thread::sleep (500);
+    for (const auto& [id, count] : wakeUps)
+        EXPECT_EQ (threadWakeUps (id) - count, 0) << threadName (id) << " woke at rest";
 }
 
 TEST_P (AlsaOutput, ArrivesWholeAndInOrderAtTheDevice)

@@ -47,6 +47,16 @@ void setSequencerPresent (bool present)
 {
     StandInSequencer::get().setPresent (present);
 }
+
+void afterSubscriptions (SubscriptionHook hook)
+{
+    StandInSequencer::get().afterSubscriptions (std::move (hook));
+}
+
+bool waitUntilClientsRead (int timeoutMs)
+{
+    return StandInSequencer::get().waitUntilClientsRead (timeoutMs);
+}
 } // namespace AlsaSequencerStandIn
 
 //==============================================================================

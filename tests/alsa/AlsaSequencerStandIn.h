@@ -22,7 +22,9 @@
 // readable while one waits. It tells System:Announce's subscribers of every
 // client and port that starts or exits (ports before their client), and calls
 // a driver's port when its last writer unsubscribes, on the unsubscriber's
-// thread, as the kernel's MIDI driver drains its device there.
+// thread, as the kernel's MIDI driver drains its device there, holding the
+// port's list of writers meanwhile: a new subscription to write to the port
+// waits for the drain.
 namespace AlsaSequencerStandIn
 {
 // A driver's port: the sequencer hands it each event written to it.
@@ -63,4 +65,14 @@ std::vector<Connection> connectionsOf (int client, int port);
 
 // Without a sequencer, snd_seq_open fails, as on a machine without /dev/snd/seq.
 void setSequencerPresent (bool present);
+
+// A device can leave between any two calls of a client: the hook runs on the
+// subscriber's thread right after each subscription is made, before the
+// subscribing call returns, until it returns true.
+using SubscriptionHook = std::function<bool (snd_seq_addr_t sender, snd_seq_addr_t dest)>;
+void afterSubscriptions (SubscriptionHook hook);
+
+// Until every user client has taken the events sent to it so far and come
+// back for more (announcements among them); false after the time given.
+bool waitUntilClientsRead (int timeoutMs);
 } // namespace AlsaSequencerStandIn

@@ -1,6 +1,8 @@
 #include "alsa/UsbMidiInterface.h"
+#include "core/VellixAudioProcessorEditor.h"
 #include "core/midi/AlsaMidiDeviceLayer.h"
 #include "core/midi/MophoSysEx.h"
+#include "editor/MainComp.h"
 #include "support/MessageLoop.h"
 #include "support/ProgramDumps.h"
 #include "support/SynthRig.h"
@@ -12,8 +14,9 @@
 
 // Sessions as a studio meets them, on the plug-in's real device layer and the
 // sequencer stand-in: several instances and interfaces in one process,
-// interfaces that leave and come back, no sequencer at all, and projects
-// closed while a device still has bytes to play.
+// interfaces that leave and come back, also at the worst instant, or that are
+// switched on only after the project opened, no sequencer at all, and
+// projects closed, and opened again, while a device still has bytes to play.
 namespace
 {
 using Bytes = std::vector<juce::uint8>;
@@ -151,8 +154,9 @@ struct Case
 };
 
 // Closing with the device's buffer full: the host's SysEx and a note still
-// sounding are on their way, the device plays or has stalled.
-void closeWithAFullBuffer (Session& session, bool stalled)
+// sounding are on their way, the device plays or has stalled. Timed: the
+// close must not wait on the device.
+void closeWithAFullBuffer (Session& session, bool stalled, bool timed = true)
 {
     auto& instance = session.add();
     auto& hub = instance.hub();
@@ -164,10 +168,186 @@ void closeWithAFullBuffer (Session& session, bool stalled)
 
     const auto buffered = session.device.bytesBuffered();
     const auto ms = instance.closeMs();
-    EXPECT_LT (ms, 500.0) << "the DAW's thread waited, with " << buffered << " bytes in the device's buffer";
+    if (timed)
+        EXPECT_LT (ms, 500.0) << "the DAW's thread waited, with " << buffered << " bytes in the device's buffer";
 
     const auto bytes = session.device.bytesReceived();
     EXPECT_EQ (Bytes (bytes.end() - 3, bytes.end()), (Bytes { 0x80, 60, 0 })) << "the note-off left before the port closed";
+}
+
+// What the user sees of the synthesizer on one instance: its events, or the
+// bar of its open editor, which takes them instead.
+struct Watch
+{
+    Instance& instance;
+    MainComp* editor = nullptr;
+
+    bool offLineSayingMissing()
+    {
+        if (editor == nullptr)
+            return instance.waitForEvent (kUiPortMissing, 5000) && ! instance.hub().isSynthesizerFound()
+                && instance.hub().getMissingPorts() == UsbMidiInterface::kPortName;
+        return barShows (juce::String ("MIDI port missing: ") + UsbMidiInterface::kPortName, MainComp::kOffLineText);
+    }
+
+    bool onLine()
+    {
+        if (editor == nullptr)
+            return instance.waitForEvent (kUiPortBack, 5000) && instance.waitForEvent (kUiSynthOnLine, 5000);
+        return barShows ({}, MainComp::kOnLineText);
+    }
+
+    bool barShows (const juce::String& notice, const juce::String& status)
+    {
+        return waitUntil ([&] {
+            deliverPendingMessages();
+            editor->handleAsyncUpdate();
+            return editor->getAppBar().getNotice() == notice && editor->getAppBar().getStatusLabel().getLabelText() == status;
+        });
+    }
+};
+
+// The interface is switched on only after the DAW opened the project: every
+// instance watches for it from the start, as for one that left, and opens it
+// by itself when it comes.
+void pluggedInAfterTheStart (Session& s, int instances, bool withEditor)
+{
+    s.device.unplug();
+    for (int i = 0; i < instances; ++i)
+        s.add();
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::vector<Watch> watches;
+    for (auto& instance : s.instances)
+        watches.push_back ({ *instance });
+    MainComp* main = nullptr;
+    if (withEditor)
+    {
+        editor.reset (s.instances.front()->processor->createEditorIfNeeded());
+        main = watches.front().editor = dynamic_cast<MainComp*> (editor->getChildComponent (0));
+        main->showMidiSetup (true);
+    }
+    const auto lampsLit = [&] { return main->getMidiSetup()->inputOpen && main->getMidiSetup()->outputOpen; };
+
+    for (auto& watch : watches)
+        EXPECT_TRUE (watch.offLineSayingMissing()) << "OFF-LINE, the port said missing";
+    if (main != nullptr)
+        EXPECT_FALSE (main->getMidiSetup()->inputOpen || main->getMidiSetup()->outputOpen) << "the setup page's lamps lit";
+
+    const auto asked = s.device.synth().getRequestCount (SimulatedMopho::Request::globalParameters);
+    s.device.plugIn (UsbMidiInterface::kClient + 8);
+    for (auto& watch : watches)
+        EXPECT_TRUE (watch.onLine()) << "opened by itself, ON-LINE once the synthesizer answers";
+    if (main != nullptr)
+        EXPECT_TRUE (lampsLit()) << "the setup page's lamps follow the ports";
+    EXPECT_EQ (subscriptionsTo (s.device), 2) << "one port and one subscription each way";
+    EXPECT_EQ (s.device.synth().getRequestCount (SimulatedMopho::Request::globalParameters), asked + instances) << "the globals asked";
+
+    s.device.synth().panelSendsEditBufferDump();
+    for (auto& instance : s.instances)
+        EXPECT_TRUE (holdsEditBuffer (*instance, s.device)) << "a dump once plugged in";
+}
+
+// The project is closed while the interface still plays what the plug-in
+// sent, and opened again once the device is being drained: neither waits on
+// the device; the new instance's output opens by itself once the drain is
+// over, and the synthesizer is asked.
+void reopenedWhileTheDeviceDrains (Session& s, bool stalled)
+{
+    closeWithAFullBuffer (s, stalled, false); // its time is held in the cases of the close alone
+    ASSERT_TRUE (waitUntil ([&] { return subscriptionsTo (s.device) == 0; })) << "the device's drain never began";
+    ASSERT_GT (s.device.bytesBuffered(), 0) << "nothing left to drain";
+
+    const auto toDrain = s.device.bytesBuffered();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto& reopened = s.add();
+    const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_LT (ms, 500.0) << "the DAW's thread waited to make the instance, with " << toDrain << " bytes to drain";
+    EXPECT_EQ (reopened.hub().getOpeningPorts(), juce::String (UsbMidiInterface::kPortName)) << "shown as opening";
+    reopened.hub().requestGlobals(); // as the editor does when it opens
+
+    s.device.setStalled (false);
+    EXPECT_TRUE (reopened.waitForEvent (kUiPortBack, 15000)) << "opened once the drain was over";
+    EXPECT_TRUE (reopened.waitForEvent (kUiSynthOnLine, 5000));
+    EXPECT_EQ (subscriptionsTo (s.device), 2);
+    reopened.hub().sendNrpn (15, 33);
+    EXPECT_TRUE (waitUntil ([&] { return s.device.synth().getEditBuffer()[20] == 33; })) << "a change reaches the synthesizer";
+}
+
+// The interface goes again right after the plug-in's subscription that
+// reopens one side of it, and then comes back: the plug-in sees it go and
+// opens both sides again.
+void leavesRightAfterTheReopeningSubscription (Session& s, UsbMidiInterface::Side side)
+{
+    auto& instance = s.add();
+    instance.hub().requestGlobals();
+    ASSERT_TRUE (instance.waitForEvent (kUiSynthOnLine, 5000));
+    s.device.unplug();
+    ASSERT_TRUE (instance.waitForEvent (kUiPortMissing, 5000));
+
+    s.device.unplugAfterNextSubscription (side);
+    s.device.plugIn (UsbMidiInterface::kClient + 8);
+    ASSERT_TRUE (waitUntil ([&] {
+        deliverPendingMessages();
+        return ! s.device.isPlugged();
+    })) << "never reopened";
+    deliverPendingMessages(); // what the layer said of the going
+    instance.hub().takeEvents();
+    instance.events.clear();
+    const auto asked = s.device.synth().getRequestCount (SimulatedMopho::Request::globalParameters);
+    s.device.plugIn (UsbMidiInterface::kClient + 9);
+    EXPECT_TRUE (instance.waitForEvent (kUiPortBack, 5000)) << "reopened by itself";
+    EXPECT_TRUE (instance.waitForEvent (kUiSynthOnLine, 5000)) << "the synthesizer asked, and its answer heard";
+    EXPECT_EQ (s.device.synth().getRequestCount (SimulatedMopho::Request::globalParameters), asked + 1);
+    EXPECT_EQ (subscriptionsTo (s.device), 2);
+
+    s.device.synth().panelSendsNrpn (15, 77); // filter frequency, turned on the synthesizer
+    EXPECT_TRUE (waitUntil ([&] {
+        deliverPendingMessages(); // the processor takes the value in there
+        return instance.hub().getEditBufferImage()[20] == 77;
+    })) << "the synthesizer's knob reaches the instance";
+    instance.hub().sendNrpn (15, 33);
+    EXPECT_TRUE (waitUntil ([&] { return s.device.synth().getEditBuffer()[20] == 33; })) << "a change reaches the synthesizer";
+}
+
+// Twenty unplugs and returns in a row during a receive, an instance deleted
+// or made (so starting without the interface) in each while the interface is
+// away, and a knob turned meanwhile: each return reopens it, nothing turned
+// while it was away reaches it, and at the end both instances hear it and
+// are heard, through one port and one subscription each way.
+void twentyUnplugsWhileInstancesComeAndGo (Session& s)
+{
+    auto& first = s.add();
+    s.add();
+    first.hub().requestGlobals();
+    ASSERT_TRUE (first.waitForEvent (kUiSynthOnLine, 5000));
+    first.hub().startTransfer (MidiCntrState::kReceiveOneBank, 1);
+    const auto filter = s.device.synth().getEditBuffer()[20];
+
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        first.events.clear();
+        s.device.unplug();
+        ASSERT_TRUE (first.waitForEvent (kUiPortMissing, 5000)) << "cycle " << cycle;
+        first.hub().sendNrpn (15, (filter + 1 + cycle) % 128);
+        if (cycle % 2 == 0)
+            s.instances.pop_back();
+        else
+            s.add();
+        s.device.plugIn (UsbMidiInterface::kClient + 8);
+        ASSERT_TRUE (first.waitForEvent (kUiPortBack, 5000)) << "cycle " << cycle;
+    }
+
+    EXPECT_EQ (subscriptionsTo (s.device), 2);
+    EXPECT_EQ (s.device.synth().getEditBuffer()[20], filter) << "a value turned while the interface was away reached it";
+    for (auto& instance : s.instances)
+    {
+        instance->hub().requestGlobals();
+        EXPECT_TRUE (instance->waitForEvent (kUiSynthOnLine, 5000));
+    }
+    s.device.synth().panelSendsEditBufferDump();
+    for (auto& instance : s.instances)
+        EXPECT_TRUE (holdsEditBuffer (*instance, s.device));
 }
 
 const Case cases[] = {
@@ -248,6 +428,14 @@ const Case cases[] = {
       } },
     { "CloseWithAFullBufferDraining", [] (Session& s) { closeWithAFullBuffer (s, false); } },
     { "CloseWithAFullBufferStalled", [] (Session& s) { closeWithAFullBuffer (s, true); } },
+    { "PluggedInAfterTheStart", [] (Session& s) { pluggedInAfterTheStart (s, 1, false); } },
+    { "PluggedInAfterTheStartTwoInstances", [] (Session& s) { pluggedInAfterTheStart (s, 2, false); } },
+    { "PluggedInAfterTheStartEditorOpen", [] (Session& s) { pluggedInAfterTheStart (s, 1, true); } },
+    { "ReopenedWhileTheDeviceDrains", [] (Session& s) { reopenedWhileTheDeviceDrains (s, false); } },
+    { "ReopenedWhileTheDeviceHasStalled", [] (Session& s) { reopenedWhileTheDeviceDrains (s, true); } },
+    { "LeavesRightAfterTheReopeningInput", [] (Session& s) { leavesRightAfterTheReopeningSubscription (s, UsbMidiInterface::Side::reading); } },
+    { "LeavesRightAfterTheReopeningOutput", [] (Session& s) { leavesRightAfterTheReopeningSubscription (s, UsbMidiInterface::Side::writing); } },
+    { "TwentyUnplugsWhileInstancesComeAndGo", twentyUnplugsWhileInstancesComeAndGo },
     { "SixteenInstancesOnOneSynthesizer",
       [] (Session& s) {
           for (int i = 0; i < 16; ++i)

@@ -50,14 +50,20 @@ void Client::push (QueuedEvent event)
         [[maybe_unused]] const auto written = write (eventFd, &one, sizeof (one));
     }
     input.push_back (std::move (event));
+    allRead = false;
     arrived.notify_all();
 }
 
 int Client::pop (snd_seq_event_t** event)
 {
     std::unique_lock<std::mutex> guard (inputLock);
-    if (input.empty() && nonblocking)
-        return -EAGAIN;
+    if (input.empty())
+    {
+        allRead = true;
+        readUp.notify_all();
+        if (nonblocking)
+            return -EAGAIN;
+    }
     arrived.wait (guard, [this] { return ! input.empty(); });
 
     current = std::move (input.front());
@@ -88,6 +94,12 @@ void Client::setNonblocking (bool shouldNotBlock)
 {
     const std::lock_guard<std::mutex> guard (inputLock);
     nonblocking = shouldNotBlock;
+}
+
+bool Client::waitUntilRead (std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> guard (inputLock);
+    return readUp.wait_until (guard, deadline, [this] { return allRead; });
 }
 
 //==============================================================================
@@ -227,8 +239,22 @@ int StandInSequencer::removePort (Client& client, int number)
     return 0;
 }
 
+// As the kernel removes a subscription: from the receiver's list first,
+// whose driver drains its device with that list held when its last writer
+// goes, then from the sender's.
 int StandInSequencer::unsubscribe (snd_seq_addr_t sender, snd_seq_addr_t dest)
 {
+    std::shared_ptr<Port> senderPort, destPort;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        senderPort = findPort (sender);
+        destPort = findPort (dest);
+    }
+
+    std::unique_lock<std::mutex> writers;
+    if (destPort != nullptr)
+        writers = std::unique_lock<std::mutex> (destPort->writersList);
+
     std::vector<std::shared_ptr<Port>> unused;
     {
         const std::lock_guard<std::mutex> guard (lock);
@@ -238,32 +264,95 @@ int StandInSequencer::unsubscribe (snd_seq_addr_t sender, snd_seq_addr_t dest)
             return -ENOENT;
         unused = unsubscribeAll ([&] (snd_seq_addr_t) { return false; }, &*found);
     }
-    release (unused);
+    for (const auto& port : unused)
+        drain (*port);
+    writers = {};
+
+    if (senderPort != nullptr)
+    {
+        const std::lock_guard<std::mutex> readers (senderPort->readersList);
+    }
     return 0;
 }
 
 // As the kernel checks a subscription: the subscribing client may connect its
 // own ports as it likes; another's must let subscribers read from the sender
-// and write to the receiver.
+// and write to the receiver. The subscription joins the sender's list, then
+// the receiver's, each once its list is free (check_and_subscribe_port): a
+// receiver whose driver drains keeps a new writer waiting.
 int StandInSequencer::subscribe (int subscriber, snd_seq_addr_t sender, snd_seq_addr_t dest)
 {
-    const std::lock_guard<std::mutex> guard (lock);
+    std::shared_ptr<Port> senderPort, destPort;
+    const auto check = [&] {
+        if (findPort (sender) != senderPort || findPort (dest) != destPort)
+            return -ENOENT; // one left meanwhile
+        for (const auto& s : subscriptions)
+            if (s.sender == sender && s.dest == dest)
+                return -EBUSY;
+        return 0;
+    };
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        senderPort = findPort (sender);
+        destPort = findPort (dest);
+        if (senderPort == nullptr || destPort == nullptr)
+            return -EINVAL;
 
-    const auto senderPort = findPort (sender);
-    const auto destPort = findPort (dest);
-    if (senderPort == nullptr || destPort == nullptr)
-        return -EINVAL;
+        if ((subscriber != sender.client && (senderPort->capability & kRead) != kRead)
+            || (subscriber != dest.client && (destPort->capability & kWrite) != kWrite))
+            return -EPERM;
 
-    if ((subscriber != sender.client && (senderPort->capability & kRead) != kRead)
-        || (subscriber != dest.client && (destPort->capability & kWrite) != kWrite))
-        return -EPERM;
+        if (const int result = check(); result < 0)
+            return result;
+    }
 
-    for (const auto& s : subscriptions)
-        if (s.sender == sender && s.dest == dest)
-            return -EBUSY;
+    {
+        const std::lock_guard<std::mutex> readers (senderPort->readersList);
+    }
+    {
+        const std::lock_guard<std::mutex> writers (destPort->writersList);
+        const std::lock_guard<std::mutex> guard (lock);
+        if (const int result = check(); result < 0)
+            return result;
+        subscriptions.push_back ({ sender, dest });
+    }
 
-    subscriptions.push_back ({ sender, dest });
+    SubscriptionHook hook;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        hook = std::move (subscriptionHook);
+        subscriptionHook = nullptr;
+    }
+    if (hook != nullptr && ! hook (sender, dest))
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (subscriptionHook == nullptr)
+            subscriptionHook = std::move (hook);
+    }
     return 0;
+}
+
+void StandInSequencer::afterSubscriptions (SubscriptionHook hook)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    subscriptionHook = std::move (hook);
+}
+
+bool StandInSequencer::waitUntilClientsRead (int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    std::vector<std::shared_ptr<Client>> users;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        for (const auto& entry : clients)
+            if (! entry.second->kernel)
+                users.push_back (entry.second);
+    }
+
+    bool read = true;
+    for (const auto& client : users)
+        read = client->waitUntilRead (deadline) && read;
+    return read;
 }
 
 // A direct event goes at once, on the caller's thread, to its destination or
@@ -391,10 +480,16 @@ void StandInSequencer::release (const std::vector<std::shared_ptr<Port>>& unused
 {
     for (const auto& port : unusedPorts)
     {
-        const std::lock_guard<std::mutex> handling (port->handling);
-        if (port->unused != nullptr)
-            port->unused();
+        const std::lock_guard<std::mutex> writers (port->writersList);
+        drain (*port);
     }
+}
+
+void StandInSequencer::drain (Port& port)
+{
+    const std::lock_guard<std::mutex> handling (port.handling);
+    if (port.unused != nullptr)
+        port.unused();
 }
 
 void StandInSequencer::announce (int type, int client, int port)

@@ -3,6 +3,7 @@
 #include "alsa/AlsaSequencerStandIn.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -33,6 +34,12 @@ struct Port
     // A kernel client's port when its last writer unsubscribes, on the
     // unsubscriber's thread: the kernel's MIDI driver drains there.
     std::function<void()> unused;
+
+    // The kernel's two subscriber lists of a port, each changed under a
+    // list_mutex of its own: of those that read from it and of those that
+    // write to it. The writers' is held while the driver drains, and a new
+    // writer waits for it (snd_seq_port_disconnect, check_and_subscribe_port).
+    std::mutex readersList, writersList;
 };
 
 class Client
@@ -53,15 +60,19 @@ public:
     int pop (snd_seq_event_t** event);
     int pending();
     void setNonblocking (bool nonblocking);
+    // Until the client has taken every event sent to it and come back for
+    // more, so that what it does with them is done; false at the deadline.
+    bool waitUntilRead (std::chrono::steady_clock::time_point deadline);
     // Readable exactly while an event waits.
     int pollDescriptor() const noexcept { return eventFd; }
 
 private:
     std::mutex inputLock;
-    std::condition_variable arrived;
+    std::condition_variable arrived, readUp;
     std::deque<QueuedEvent> input;
     QueuedEvent current;
     bool nonblocking = false;
+    bool allRead = true; // came back for more since the last push
     int eventFd = -1;
 };
 
@@ -102,6 +113,10 @@ public:
     int unsubscribe (snd_seq_addr_t sender, snd_seq_addr_t dest);
     void deliver (const snd_seq_event_t& event);
 
+    // See AlsaSequencerStandIn.h.
+    void afterSubscriptions (SubscriptionHook hook);
+    bool waitUntilClientsRead (int timeoutMs);
+
     // Without it, opening the sequencer fails, as without /dev/snd/seq.
     void setPresent (bool present) noexcept { isPresent = present; }
     bool present() const noexcept { return isPresent; }
@@ -123,8 +138,9 @@ private:
     // Under the lock; returns the ports left without a writer.
     template <typename Involves>
     std::vector<std::shared_ptr<Port>> unsubscribeAll (Involves involves, const Subscription* also = nullptr);
-    // Not under the lock.
+    // Not under the lock: each port's driver drains with its writers' list held.
     static void release (const std::vector<std::shared_ptr<Port>>& unusedPorts);
+    static void drain (Port& port);
     // To System:Announce's subscribers, as the kernel tells of clients and
     // ports that come and go. Not under the lock.
     void announce (int type, int client, int port);
@@ -132,6 +148,7 @@ private:
     std::mutex lock;
     std::map<int, std::shared_ptr<Client>> clients;
     std::vector<Subscription> subscriptions;
+    SubscriptionHook subscriptionHook; // the lock
     std::atomic<bool> isPresent { true };
 };
 } // namespace AlsaSequencerStandIn

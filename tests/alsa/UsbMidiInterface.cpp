@@ -201,6 +201,25 @@ void UsbMidiInterface::plugIn (int clientNumber)
     addClient();
 }
 
+bool UsbMidiInterface::isPlugged() const
+{
+    const std::lock_guard<std::mutex> guard (outputLock);
+    return plugged;
+}
+
+void UsbMidiInterface::unplugAfterNextSubscription (Side side)
+{
+    AlsaSequencerStandIn::afterSubscriptions ([this, side] (snd_seq_addr_t sender, snd_seq_addr_t dest) {
+        const auto port = side == Side::reading ? sender : dest;
+        if (port.client != clientNumber() || port.port != kPort)
+            return false;
+
+        unplug();
+        AlsaSequencerStandIn::waitUntilClientsRead (5000);
+        return true;
+    });
+}
+
 std::vector<juce::uint8> UsbMidiInterface::bytesReceived() const
 {
     const std::lock_guard<std::mutex> guard (outputLock);

@@ -32,7 +32,8 @@
 //   driver encodes its bytes with an encoder of kEncoderBytes, so a SysEx
 //   reaches the sequencer in events of at most that many bytes.
 // - It can be unplugged (its client leaves, with the announcements) and
-//   plugged back in as a new client number, with the same port name.
+//   plugged back in as a new client number, with the same port name, also
+//   right after the next subscription to it.
 class UsbMidiInterface : private juce::MidiInputCallback
 {
 public:
@@ -80,6 +81,14 @@ public:
     // Gone from the system, as when unplugged; back as a new client.
     void unplug();
     void plugIn (int clientNumber);
+    bool isPlugged() const;
+
+    // Unplugged right after the next subscription made to read from its port
+    // (reading) or to write to it, before the subscribing call returns, and
+    // once every client has read the announcements of its going: as when a
+    // loose cable goes at the worst instant.
+    enum class Side { reading, writing };
+    void unplugAfterNextSubscription (Side side);
 
 private:
     void addClient();

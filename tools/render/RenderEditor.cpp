@@ -325,10 +325,14 @@ int renderShots (const juce::File& output)
                 }
                 shoot ("file-refused");
 
-                // The interface unplugged: the bar names the port until it
-                // is back.
+                // The interface unplugged, or not switched on yet: the bar
+                // names the port until it is there. A project opened again
+                // while the interface still plays what it was sent: the bar
+                // names the output until the interface has played it.
                 main->getAppBar().showNotice ("MIDI port missing: USB MIDI Interface MIDI 1", 0);
                 shoot ("port-missing");
+                main->getAppBar().showNotice ("MIDI port opening: USB MIDI Interface MIDI 1", 0);
+                shoot ("port-opening");
                 main->getAppBar().showNotice ({});
 
                 // An automatic save of the banks that the disk refused, said in the bar.
