@@ -109,7 +109,7 @@ public:
     // A SysEx from the DAW that thru refused, shown in the bar for a while;
     // one refused while no editor was open shows when the next one opens.
     void showRefusedHostSysEx();
-    void showSaveFailure (MidiCntrState::AutoSaved file);
+    void showSaveFailure (int file);
     // A program as the transfer overlay names it: "A:1" to "C:128".
     static juce::String programText (int bank, int program);
 

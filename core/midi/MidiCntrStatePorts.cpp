@@ -56,36 +56,11 @@ void MidiCntrState::setDefaultSettings()
 
 void MidiCntrState::loadOrSaveSettings (int mode)
 {
-    const SharedStore::Lock shared;
     const auto file = getGlobalSettingsFile();
 
     if (mode == kSaveSettings)
     {
-        // What this instance changed since it read or wrote the file goes over
-        // the file as it stands, so another instance's changes stay; so does
-        // what its start put right, unless another instance wrote that slot
-        // since. A file gone or damaged meanwhile gets the list in memory as
-        // it stands.
-        auto merged = settingsList;
-        const auto onDisk = parseSettingsText (readSettingsText (file));
-        if (onDisk.size() >= kNumStoredSlots)
-        {
-            for (int i = 0; i < juce::jmin (merged.size(), (int) kNumStoredSlots); ++i)
-            {
-                const bool changedHere = settingsList[i] != savedSettings[i];
-                const bool putRightAtStart = savedSettings[i] != fileSettings[i] && onDisk[i] == fileSettings[i];
-                if (! changedHere && ! putRightAtStart)
-                    merged.set (i, onDisk[i]);
-            }
-        }
-
-        const auto written = merged == onDisk ? juce::Result::ok() : writeTextFile (buildSettingsText (merged), file);
-        noteSave (kSettingsFile, written);
-        if (written.wasOk())
-        {
-            savedSettings = settingsList;
-            fileSettings = settingsList;
-        }
+        postSettingsSave();
         return;
     }
 
@@ -95,8 +70,8 @@ void MidiCntrState::loadOrSaveSettings (int mode)
     if (! file.existsAsFile())
     {
         setDefaultSettings();
-        noteSave (kSettingsFile, writeTextFile (buildSettingsText (settingsList), file));
-        fileSettings = settingsList;
+        savedSettings = fileSettings = settingsList;
+        postSettingsSave();
         return;
     }
 
@@ -332,9 +307,8 @@ juce::String MidiCntrState::getMissingPorts() const
 
 void MidiCntrState::loadOrSavePortSettings (int mode)
 {
-    const SharedStore::Lock shared;
-    if (! getPortSettingsFile().existsAsFile() && writeBlockToFile (PortSettingsFile::build (portSettings), getPortSettingsFile()))
-        filePortSettings = portSettings;
+    if (! getPortSettingsFile().existsAsFile())
+        postPortsSave();
 
     if (mode == kLoadPorts)
         readPortSettings();
@@ -344,7 +318,6 @@ void MidiCntrState::loadOrSavePortSettings (int mode)
 
 void MidiCntrState::readPortSettings()
 {
-    const SharedStore::Lock shared;
     const auto file = readFileToBlock (getPortSettingsFile());
 
     if (file.getSize() <= 2)
@@ -361,25 +334,138 @@ void MidiCntrState::readPortSettings()
 void MidiCntrState::writePortSettings()
 {
     portSettings.set (3, juce::String (ports->sysExBufferSizeMode));
+    postPortsSave();
+}
 
-    const SharedStore::Lock shared;
-    const auto file = getPortSettingsFile();
+// The settings and ports are saved as the bank data is: on the SharedSaver,
+// from what the message thread handed it, with what it was diffed against.
+// A save not written yet keeps the oldest of those, so that a newer one
+// still carries what the older changed.
+void MidiCntrState::postSettingsSave()
+{
+    {
+        const std::lock_guard<std::mutex> sl (saveLink->mutex);
+        auto& pending = saveLink->settings;
+        if (pending)
+            pending->list = settingsList;
+        else
+            pending = SaveLink::Settings { settingsList, savedSettings, fileSettings };
+    }
+    savedSettings = settingsList;
+    fileSettings = settingsList;
+
+    auto link = saveLink;
+    SharedSaver::process().post (&link->settings, [link] { return runSettingsSave (link); });
+}
+
+void MidiCntrState::postPortsSave()
+{
+    {
+        const std::lock_guard<std::mutex> sl (saveLink->mutex);
+        auto& pending = saveLink->ports;
+        if (pending)
+            pending->list = portSettings;
+        else
+            pending = SaveLink::Ports { portSettings, filePortSettings };
+    }
+    filePortSettings = portSettings;
+
+    auto link = saveLink;
+    SharedSaver::process().post (&link->ports, [link] { return runPortsSave (link); });
+}
+
+namespace
+{
+// With the Lock held. What the instance changed since it read or wrote the
+// file goes over the file as it stands, so another instance's changes stay;
+// so does what its start put right, unless another instance wrote that slot
+// since. A file gone or damaged meanwhile gets the list as it stands.
+juce::Result mergeSettings (const juce::File& file, const juce::StringArray& list, const juce::StringArray& saved,
+                            const juce::StringArray& inFile)
+{
+    auto merged = list;
+    const auto onDisk = parseSettingsText (readSettingsText (file));
+    if (onDisk.size() >= kNumStoredSlots)
+    {
+        for (int i = 0; i < juce::jmin (merged.size(), (int) kNumStoredSlots); ++i)
+        {
+            const bool changedHere = list[i] != saved[i];
+            const bool putRightAtStart = saved[i] != inFile[i] && onDisk[i] == inFile[i];
+            if (! changedHere && ! putRightAtStart)
+                merged.set (i, onDisk[i]);
+        }
+    }
+
+    return merged == onDisk ? juce::Result::ok() : writeTextFile (buildSettingsText (merged), file);
+}
+
+// With the Lock held: only the items changed since the file was read or
+// written go over it; a file gone or damaged gets every item.
+juce::Result mergePorts (const juce::File& file, const juce::StringArray& list, const juce::StringArray& inFile)
+{
     const auto onDisk = readFileToBlock (file);
-
-    // A file gone or damaged meanwhile gets every item as this instance has it.
-    auto merged = portSettings;
-    if (onDisk.getSize() > 2 && filePortSettings.size() == portSettings.size())
+    auto merged = list;
+    if (onDisk.getSize() > 2 && inFile.size() == list.size())
     {
         auto diskSettings = PortSettingsFile::defaults();
         PortSettingsFile::parse (onDisk, diskSettings);
         for (int i = 0; i < merged.size(); ++i)
-            if (portSettings[i] == filePortSettings[i])
+            if (list[i] == inFile[i])
                 merged.set (i, diskSettings[i]);
     }
 
     const auto image = PortSettingsFile::build (merged);
-    const auto written = image == onDisk ? juce::Result::ok() : writeBlockToFile (image, file);
-    noteSave (kPortsFile, written);
-    if (written.wasOk())
-        filePortSettings = portSettings;
+    return image == onDisk ? juce::Result::ok() : writeBlockToFile (image, file);
+}
+
+// Takes the pending save out, runs it under the Lock, and on a failure puts
+// it back beneath any newer one, which keeps the older baseline.
+// note tells the instance, with the link's mutex held, if it is still there.
+template <typename Link, typename Pending, typename Merge, typename KeepBaseline, typename Note>
+bool runPendingSave (Link& link, std::optional<Pending> Link::*slot, Merge merge, KeepBaseline keepBaseline, Note note)
+{
+    std::optional<Pending> pending;
+    {
+        const std::lock_guard<std::mutex> sl (link.mutex);
+        pending = std::exchange (link.*slot, std::nullopt);
+    }
+    if (! pending)
+        return true;
+
+    const SharedStore::Lock shared (link.settingsFolder, SharedSaver::shouldGiveUp);
+    const auto written = shared.isHeld() ? merge (*pending) : juce::Result::fail ("Gave up waiting for the lock");
+
+    const std::lock_guard<std::mutex> sl (link.mutex);
+    if (written.failed())
+    {
+        auto& newer = link.*slot;
+        if (newer)
+            keepBaseline (*newer, *pending);
+        else
+            newer = std::move (pending);
+    }
+    if (shared.isHeld())
+        note (written);
+    return written.wasOk();
+}
+} // namespace
+
+bool MidiCntrState::runSettingsSave (const std::shared_ptr<SaveLink>& link)
+{
+    return runPendingSave (
+        *link, &SaveLink::settings,
+        [&] (const SaveLink::Settings& s) { return mergeSettings (link->settingsFile, s.list, s.saved, s.file); },
+        [] (SaveLink::Settings& newer, const SaveLink::Settings& older) {
+            newer.saved = older.saved;
+            newer.file = older.file;
+        },
+        [&] (const juce::Result& written) { noteOwner (*link, kSettingsFile, written); });
+}
+
+bool MidiCntrState::runPortsSave (const std::shared_ptr<SaveLink>& link)
+{
+    return runPendingSave (
+        *link, &SaveLink::ports, [&] (const SaveLink::Ports& p) { return mergePorts (link->portsFile, p.list, p.file); },
+        [] (SaveLink::Ports& newer, const SaveLink::Ports& older) { newer.file = older.file; },
+        [&] (const juce::Result& written) { noteOwner (*link, kPortsFile, written); });
 }

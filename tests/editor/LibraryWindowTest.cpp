@@ -1,5 +1,6 @@
 #include "EditorRig.h"
 #include "core/storage/SettingsFile.h"
+#include "core/storage/SharedSaver.h"
 #include "core/storage/SharedStore.h"
 #include "support/LibraryPrograms.h"
 #include "support/MessageLoop.h"
@@ -98,6 +99,7 @@ TEST_F (LibraryWindow, AChangeReachesTheFileSoonAndAPageThatChangedNothingLeaves
 
     changing.reset();
     idle.reset();
+    SharedSaver::process().waitUntilIdle();
     EXPECT_EQ (LibraryFile::read (getDefaultLibraryFile()).getNumPrograms(), 3);
 }
 
@@ -164,9 +166,14 @@ TEST_F (LibraryWindow, AChangeOnAPageOpenedEarlierKeepsWhatAnotherInstanceAppend
 
         earlier->getList().renameProgram (3, "Renamed", 0);
         hostFlag ("renamed").create(); // a second host still holding its save would go on now
-        EXPECT_TRUE (earlier->getStatusLabel().getText().contains ("reloaded"));
+        EXPECT_TRUE (waitUntil ([&] {
+            deliverPendingMessages();
+            return earlier->getStatusLabel().getText().contains ("reloaded");
+        }, 5000));
+        EXPECT_EQ (earlier->getList().getModel().getLibrary().getNumPrograms(), 138) << "what the page shows";
         earlier.reset();
         appender.reset();
+        SharedSaver::process().waitUntilIdle();
 
         const auto written = LibraryFile::read (getDefaultLibraryFile());
         EXPECT_EQ (written.getNumPrograms(), 138);
@@ -194,6 +201,7 @@ TEST (LibraryWindowSecondHost, AppendsABank)
             waitUntil ([] { return hostFlag ("renamed").existsAsFile(); }, 1000);
         });
     appendABank (page);
+    SharedSaver::process().waitUntilIdle();
     SharedStore::setBeforeRename ({});
 }
 
@@ -211,6 +219,7 @@ TEST_F (LibraryWindow, ClosingTheEditorDeletesTheWindowAndWritesTheLibraryOnce)
 
     editor.reset();
     EXPECT_EQ (libraryWindowsOnDesktop(), 0);
+    SharedSaver::process().waitUntilIdle();
     const auto written = LibraryFile::read (getDefaultLibraryFile());
     EXPECT_EQ (written.getNumPrograms(), 3);
 

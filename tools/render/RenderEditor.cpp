@@ -15,6 +15,7 @@
 //   build/tests/tools/brindlemark_render --guide <output folder>
 #include "core/VellixAudioProcessor.h"
 #include "core/storage/SettingsFile.h"
+#include "core/storage/SharedSaver.h"
 #include "editor/MainComp.h"
 #include "core/storage/FileMan.h"
 #include "support/FileLimit.h"
@@ -350,12 +351,19 @@ int renderShots (const juce::File& output)
                     {
                         const ScopedFileSizeLimit diskFull (16);
                         processor.getHub().writePortSettings();
+                        SharedSaver::process().waitUntilIdle();
                     }
                     drainUntil (*main, [&] { return main->getAppBar().getNotice().startsWith ("MIDI ports not saved"); });
                     shoot ("ports-not-saved");
                     processor.getHub().writePortSettings();
                     main->getAppBar().showNotice ({});
                 }
+
+                // A settings folder whose lock file can be neither made nor
+                // opened: the saves go on without the lock, said once.
+                main->getAppBar().showNotice ("Shared files not locked: Permission denied", 0);
+                shoot ("shared-files-unlocked");
+                main->getAppBar().showNotice ({});
 
                 if (main != nullptr)
                 {

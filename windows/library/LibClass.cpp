@@ -33,6 +33,10 @@ const juce::Rectangle<int> categoryFilterBounds { 400, 140, 440, 380 };
 
 LibClass::LibClass (VellixAudioProcessor& p) : processor (p)
 {
+    saveLink->owner = this;
+    saveLink->settingsFolder = getSettingsFolder();
+    saveLink->file = getDefaultLibraryFile();
+
     list = std::make_unique<KwsFile>();
     addAndMakeVisible (*list);
     list->addListener (this);
@@ -62,61 +66,138 @@ LibClass::LibClass (VellixAudioProcessor& p) : processor (p)
 
 LibClass::~LibClass()
 {
-    stopTimer();
-    saveLibraryIfChanged();
+    // A save not written yet stays with the SharedSaver.
+    saveLink->owner = nullptr;
 }
 
-void LibClass::timerCallback()
+void LibClass::postLibrarySave()
 {
-    stopTimer();
-    saveLibraryIfChanged();
-}
-
-void LibClass::saveLibraryIfChanged()
-{
-    // A page that changed nothing leaves the file to whoever wrote it last;
-    // an empty library leaves it as it is.
-    if (! libraryUnsaved)
-        return;
-
-    const SharedStore::Lock shared;
-    const auto image = list->getModel().buildLibraryFileImage();
-    const auto file = getDefaultLibraryFile();
-    const auto written = image.isEmpty() ? juce::Result::ok() : SharedStore::replace (file, image.getData(), image.getSize());
-
-    if (written.wasOk())
+    auto link = saveLink;
     {
-        libraryUnsaved = false;
-        saveFailing = false;
-        libraryStamp = SharedStore::stampOf (file);
+        const std::lock_guard<std::mutex> sl (link->mutex);
+        link->edits.emplace_back (++editCount, list->getLastEdit());
+        link->pending = SaveLink::Pending { list->getModel().getLibrary(), libraryStamp, editCount };
+    }
+    SharedSaver::process().post (link.get(), [link] { return runLibrarySave (link); });
+}
+
+bool LibClass::runLibrarySave (const std::shared_ptr<SaveLink>& link)
+{
+    std::optional<SaveLink::Pending> pending;
+    {
+        const std::lock_guard<std::mutex> sl (link->mutex);
+        pending = std::exchange (link->pending, std::nullopt);
+    }
+    if (! pending)
+        return true;
+
+    const auto putBack = [&] {
+        const std::lock_guard<std::mutex> sl (link->mutex);
+        if (! link->pending)
+            link->pending = std::move (pending);
+    };
+
+    const SharedStore::Lock shared (link->settingsFolder, SharedSaver::shouldGiveUp);
+    if (! shared.isHeld())
+    {
+        putBack();
+        return false;
+    }
+
+    // Another instance wrote since the library was read: the page's changes
+    // are made again on what it wrote, so that nothing of its is lost, even
+    // to a try again after a failure.
+    auto programs = pending->programs;
+    bool madeAgain = false;
+    if (const auto now = SharedStore::stampOf (link->file); ! pending->base || now != *pending->base)
+    {
+        if (auto onFile = LibraryFile::read (link->file); ! onFile.isEmpty())
+        {
+            LibraryModel again;
+            again.getLibrary() = std::move (onFile);
+            std::vector<KwsFile::Edit> edits;
+            {
+                const std::lock_guard<std::mutex> sl (link->mutex);
+                for (const auto& [number, edit] : link->edits)
+                    if (number <= pending->lastEdit)
+                        edits.push_back (edit);
+            }
+            for (const auto& edit : edits)
+                edit (again);
+            programs = std::move (again.getLibrary());
+            madeAgain = true;
+        }
+    }
+
+    const auto image = LibraryFile::buildImage (programs);
+    const auto written = image.isEmpty() ? juce::Result::ok() : SharedStore::replace (link->file, image.getData(), image.getSize());
+    const auto stamp = SharedStore::stampOf (link->file);
+
+    if (written.failed())
+        putBack();
+    else
+    {
+        const std::lock_guard<std::mutex> sl (link->mutex);
+        auto& edits = link->edits;
+        edits.erase (std::remove_if (edits.begin(), edits.end(), [&] (const auto& e) { return e.first <= pending->lastEdit; }), edits.end());
+        // A later library made from the same file holds what was written.
+        if (link->pending && ! madeAgain && link->pending->base == pending->base)
+            link->pending->base = stamp;
+    }
+
+    juce::MessageManager::callAsync ([link, written, madeAgain, base = pending->base, stamp] {
+        if (link->owner != nullptr)
+            link->owner->librarySaved (written, madeAgain, base, stamp);
+    });
+    return written.wasOk();
+}
+
+void LibClass::librarySaved (const juce::Result& written, bool madeAgain, std::optional<SharedStore::Stamp> base,
+                             SharedStore::Stamp stamp)
+{
+    if (written.failed())
+    {
+        if (! std::exchange (saveFailing, true))
+            statusLabel.setText ("Library not saved, trying again: " + written.getErrorMessage(), juce::dontSendNotification);
         return;
     }
 
-    if (! std::exchange (saveFailing, true))
-        statusLabel.setText ("Library not saved, trying again: " + written.getErrorMessage(), juce::dontSendNotification);
-    startTimer (kLibraryRetryMs);
+    saveFailing = false;
+    if (madeAgain)
+        takeInNewerLibrary();
+    else if (libraryStamp == base)
+        libraryStamp = stamp;
 }
 
 void LibClass::takeInNewerLibrary()
 {
-    // A library whose last write failed is this page's newest work: it is
-    // kept, and goes over the file with the next write that works.
     const auto file = getDefaultLibraryFile();
     const auto stamp = SharedStore::stampOf (file);
-    if (libraryUnsaved || ! libraryStamp || stamp == *libraryStamp)
+    if (! libraryStamp || stamp == *libraryStamp)
         return;
 
     libraryStamp = stamp;
-    if (LibraryFile::read (file).isEmpty())
+    auto programs = LibraryFile::read (file);
+    if (programs.isEmpty())
         return;
 
-    list->loadDefaultLibrary();
+    // The page's changes not written yet are made again on it.
+    LibraryModel again;
+    again.getLibrary() = std::move (programs);
+    {
+        const std::lock_guard<std::mutex> sl (saveLink->mutex);
+        for (const auto& [number, edit] : saveLink->edits)
+            edit (again);
+        if (saveLink->pending)
+            saveLink->pending->base = std::nullopt;
+    }
+
+    list->replaceLibrary (std::move (again.getLibrary()));
     statusLabel.setText (kReloadedNotice, juce::dontSendNotification);
 }
 
 void LibClass::loadDefaultLibrary()
 {
-    const SharedStore::Lock shared;
     libraryStamp = SharedStore::stampOf (getDefaultLibraryFile());
     list->loadDefaultLibrary();
 }
@@ -186,9 +267,7 @@ void LibClass::fileListChanged (int code, int)
 
     if (code == kFileLibraryChanged)
     {
-        libraryUnsaved = true;
-        stopTimer();
-        saveLibraryIfChanged();
+        postLibrarySave();
         return;
     }
 

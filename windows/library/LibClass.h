@@ -2,6 +2,7 @@
 
 #include "editor/widgets/LibBut.h"
 #include "editor/widgets/SimpleLabel.h"
+#include "core/storage/SharedSaver.h"
 #include "core/storage/SharedStore.h"
 #include "windows/library/CatContainer.h"
 #include "windows/library/KwsFile.h"
@@ -20,8 +21,7 @@ class LibClass : public juce::Component,
                  public LibButListener,
                  public textmsgListener,
                  public KwsFileListener,
-                 public CatListener,
-                 private juce::Timer
+                 public CatListener
 {
 public:
     enum ButtonIndex : int
@@ -81,10 +81,12 @@ public:
     static constexpr int kListRows = 15;
     static constexpr int kRowAreaWidth = 302, kListWidth = 334;
     static constexpr int kCategoryCount = 26; // the filter's LIST ALL comes after the named ones
-    // A change reaches the default library file at once, over the file as
-    // another instance may have left it; a write that failed is tried again
-    // this long after, and at the latest when the page closes.
-    static constexpr int kLibraryRetryMs = 2000;
+    // A change shows at once and reaches the default library file soon, on
+    // the process's SharedSaver: over the file as this page last read or
+    // wrote it, or, when another instance wrote it since, made again on
+    // what that one wrote. A write that failed is tried again this long
+    // after, and after the page closes too.
+    static constexpr int kLibraryRetryMs = (int) SharedSaver::kRetryMs;
 
     explicit LibClass (VellixAudioProcessor& processor);
     ~LibClass() override;
@@ -151,11 +153,36 @@ private:
     bool hasSelectedProgram() const noexcept;
     void importFromBankCopy (const Bank_Program& bank);
     juce::String currentProgramName() const;
-    void timerCallback() override;
-    void saveLibraryIfChanged();
-    // Before a change: a default file another instance wrote since this page
-    // read or wrote it replaces the library here, and the page says so.
+    // After a change: the library as it now is goes to the SharedSaver.
+    void postLibrarySave();
+    // Before a change, and after a save that had to make the page's changes
+    // again on a newer file: a default file another instance wrote since
+    // this page read or wrote it replaces the library here, read once, with
+    // the page's changes not yet written made again on it; the page says so.
     void takeInNewerLibrary();
+
+    // What the page shares with its saves, which may finish after it closed.
+    struct SaveLink
+    {
+        std::mutex mutex; // held for copies only, never across a file's I/O
+        juce::File settingsFolder, file;
+        // The library to write, the file it was made from (none: not known),
+        // and the last change in it.
+        struct Pending
+        {
+            ProgramBlock programs;
+            std::optional<SharedStore::Stamp> base;
+            int lastEdit = 0;
+        };
+        std::optional<Pending> pending;
+        // The changes not written yet, numbered from 1 up.
+        std::vector<std::pair<int, KwsFile::Edit>> edits;
+        LibClass* owner = nullptr; // message thread only
+    };
+    static bool runLibrarySave (const std::shared_ptr<SaveLink>& link);
+    // Message thread, after a save: what it wrote, or why not.
+    void librarySaved (const juce::Result& written, bool madeAgain, std::optional<SharedStore::Stamp> base,
+                       SharedStore::Stamp stamp);
 
     VellixAudioProcessor& processor;
     std::unique_ptr<KwsFile> list;
@@ -164,8 +191,9 @@ private:
     std::array<std::unique_ptr<LibBut>, kNumButtons> buttons;
     juce::Label statusLabel;
     std::unique_ptr<TextInputCont> question; // made on the first question, then reused
-    bool libraryUnsaved = false; // changed since the default file was last written
-    bool saveFailing = false;    // said once, until a write works
+    bool saveFailing = false; // said once, until a write works
+    int editCount = 0;        // the changes this page made
+    std::shared_ptr<SaveLink> saveLink = std::make_shared<SaveLink>();
     // The default file as this page last read or wrote it; none until the
     // page shows the default library.
     std::optional<SharedStore::Stamp> libraryStamp;

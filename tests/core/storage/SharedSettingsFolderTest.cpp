@@ -3,6 +3,7 @@
 #include "core/storage/DeferredSave.h"
 #include "core/storage/PortSettingsFile.h"
 #include "core/storage/SettingsFile.h"
+#include "core/storage/SharedSaver.h"
 #include "core/storage/SharedStore.h"
 #include "support/FileLimit.h"
 #include "support/HubRig.h"
@@ -47,6 +48,12 @@ void receiveProgram (HubRig& rig, int bank, int program, const ProgramImage::Blo
 // machine, and still short of the longest wait a stream of changes may take.
 constexpr int kWithinMs = 4000;
 static_assert (kWithinMs < DeferredSave::kLongestWaitMs);
+
+// What the instances handed the process's saver is written.
+void waitForSaves()
+{
+    SharedSaver::process().waitUntilIdle();
+}
 } // namespace
 
 TEST (SharedSettingsFolder, AReceivedProgramReachesTheFileSoonAndOutlivesAnInstanceClosedAfter)
@@ -60,6 +67,7 @@ TEST (SharedSettingsFolder, AReceivedProgramReachesTheFileSoonAndOutlivesAnInsta
 
     first.reset();
     second.reset();
+    waitForSaves();
     EXPECT_EQ (slotOnDisk (1, 10), received);
 }
 
@@ -76,6 +84,7 @@ TEST (SharedSettingsFolder, SlotsChangedByTwoInstancesAreBothKept)
 
     second.reset();
     first.reset();
+    waitForSaves();
     EXPECT_EQ (slotOnDisk (1, 10), received);
     EXPECT_EQ (slotOnDisk (0, 5), renamed);
     EXPECT_EQ (slotOnDisk (0, 6), factoryA6);
@@ -149,6 +158,7 @@ TEST (SharedSettingsFolder, AnInstanceThatChangedNoSettingLeavesAnothersChange)
     first.reset();
     third.reset();
     second.reset();
+    waitForSaves();
 
     const auto saved = parseSettingsText (getGlobalSettingsFile().loadFileAsString());
     EXPECT_EQ (saved[kSlotMidiChannel], "9");
@@ -164,6 +174,7 @@ void setDelaysOnTheLatencyPage (MidiCntrState& hub)
 {
     hub.setMidiDelays (0, juce::Array<int> (kUserDelays.data(), (int) kUserDelays.size()));
     hub.loadOrSaveSettings (MidiCntrState::kSaveSettings);
+    waitForSaves();
 }
 
 // As a version that kept no delay table left it: no marker, and no valid
@@ -202,7 +213,7 @@ TEST (SharedSettingsFolder, DelaysSetOnTheLatencyPageAreInForceAtTheNextStart)
     };
     const Case cases[] = {
         { "no file", [] {} },
-        { "a file a first start wrote", [] { MidiCntrState firstStart; } },
+        { "a file a first start wrote", [] { MidiCntrState firstStart; waitForSaves(); } },
         { "a file without the delay table", [] { writeSettingsWithoutTheDelayMarker(); } },
     };
 
@@ -217,6 +228,7 @@ TEST (SharedSettingsFolder, DelaysSetOnTheLatencyPageAreInForceAtTheNextStart)
             MidiCntrState hub;
             setDelaysOnTheLatencyPage (hub);
         }
+        waitForSaves();
 
         EXPECT_EQ (settingOnDisk (kSlotDelayMarker), "333");
         EXPECT_EQ (settingOnDisk (kSlotMidiChannel), "1") << "a channel put right at start is saved too";
@@ -237,6 +249,7 @@ TEST (SharedSettingsFolder, AnInstanceThatStartedBeforeTheDelaysWereSetAndClosed
     setDelaysOnTheLatencyPage (*first);
     first.reset();
     second.reset();
+    waitForSaves();
 
     MidiCntrState third;
     EXPECT_EQ (delaysOf (third), kUserDelays);
@@ -267,7 +280,10 @@ const SharedKind sharedKinds[] = {
       [] (bool first) { return slotOnDisk (1, slotOf (first)) == programOf (first); } },
     { "setting",
       [] (MidiCntrState& hub, bool first) { hub.getSettings().set (settingSlotOf (first), settingOf (first)); },
-      [] (MidiCntrState& hub) { hub.loadOrSaveSettings (MidiCntrState::kSaveSettings); },
+      [] (MidiCntrState& hub) {
+          hub.loadOrSaveSettings (MidiCntrState::kSaveSettings);
+          waitForSaves();
+      },
       [] (bool first) { return settingOnDisk (settingSlotOf (first)) == settingOf (first); } },
     { "port",
       [] (MidiCntrState& hub, bool first) {
@@ -275,7 +291,10 @@ const SharedKind sharedKinds[] = {
           ports.set (first ? 0 : 1, portOf (first));
           hub.setPortSettings (ports);
       },
-      [] (MidiCntrState& hub) { hub.writePortSettings(); }, // leaving the MIDI setup page
+      [] (MidiCntrState& hub) {
+          hub.writePortSettings(); // leaving the MIDI setup page
+          waitForSaves();
+      },
       [] (bool first) {
           auto ports = PortSettingsFile::defaults();
           PortSettingsFile::parse (readFileToBlock (getPortSettingsFile()), ports);
@@ -308,6 +327,7 @@ TEST (SharedSettingsFolder, AnInstanceSavesOnlyWhatItChangedOverWhatAnotherSaved
         kind.save (*second);
         second.reset();
         first.reset();
+        waitForSaves();
         EXPECT_TRUE (kind.keptOnDisk (true));
         EXPECT_TRUE (kind.keptOnDisk (false));
     }

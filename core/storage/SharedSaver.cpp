@@ -1,0 +1,98 @@
+#include "core/storage/SharedSaver.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+
+namespace
+{
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+// Set once, at the unload.
+std::atomic<double> giveUpAtMs { -1.0 };
+} // namespace
+
+SharedSaver& SharedSaver::process()
+{
+    static SharedSaver saver;
+    return saver;
+}
+
+SharedSaver::~SharedSaver()
+{
+    {
+        const std::lock_guard<std::mutex> sl (mutex);
+        finishing = true;
+        giveUpAtMs = nowMs() + kLongestUnloadWaitMs;
+    }
+    wake.notify_all();
+    if (thread.joinable())
+        thread.join();
+}
+
+void SharedSaver::post (const void* key, Job job)
+{
+    {
+        const std::lock_guard<std::mutex> sl (mutex);
+        queue.erase (std::remove_if (queue.begin(), queue.end(), [key] (const Entry& e) { return e.key == key; }), queue.end());
+        queue.push_back ({ key, std::move (job), nowMs() });
+        if (! thread.joinable())
+            thread = std::thread ([this] { run(); });
+    }
+    wake.notify_all();
+}
+
+void SharedSaver::waitUntilIdle()
+{
+    std::unique_lock<std::mutex> sl (mutex);
+    settled.wait (sl, [this] {
+        const auto now = nowMs();
+        return ! running && std::none_of (queue.begin(), queue.end(), [now] (const Entry& e) { return e.dueMs <= now; });
+    });
+}
+
+bool SharedSaver::shouldGiveUp() noexcept
+{
+    const auto at = giveUpAtMs.load();
+    return at >= 0.0 && nowMs() >= at;
+}
+
+void SharedSaver::run()
+{
+    pthread_setname_np (pthread_self(), "Brm shared save");
+
+    std::unique_lock<std::mutex> sl (mutex);
+    for (;;)
+    {
+        if (queue.empty())
+        {
+            if (finishing)
+                return;
+            settled.notify_all();
+            wake.wait (sl);
+            continue;
+        }
+
+        // The earliest due first; at the unload, each gets one more try now.
+        auto next = std::min_element (queue.begin(), queue.end(), [] (const Entry& a, const Entry& b) { return a.dueMs < b.dueMs; });
+        const auto now = nowMs();
+        if (! finishing && next->dueMs > now)
+        {
+            settled.notify_all();
+            wake.wait_for (sl, std::chrono::microseconds ((juce::int64) ((next->dueMs - now) * 1000.0)));
+            continue;
+        }
+
+        auto entry = std::move (*next);
+        queue.erase (next);
+        running = true;
+        sl.unlock();
+        const bool done = entry.job();
+        sl.lock();
+        running = false;
+
+        const bool replaced = std::any_of (queue.begin(), queue.end(), [&] (const Entry& e) { return e.key == entry.key; });
+        if (! done && ! replaced && ! finishing)
+            queue.push_back ({ entry.key, std::move (entry.job), nowMs() + kRetryMs });
+    }
+}
