@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <set>
@@ -339,23 +341,38 @@ TEST (SharedSettingsFolder, AnInstanceSavesOnlyWhatItChangedOverWhatAnotherSaved
 // merges what it wrote.
 TEST (SharedSettingsFolder, TwoProcessesSavingAtOnceKeepBothChanges)
 {
-    for (int k = 0; k < (int) std::size (sharedKinds); ++k)
+    // A lock file that may not be written (here a file of the system's that
+    // no one may write, not even root) is locked all the same.
+    const juce::File readOnly ("/proc/sys/kernel/ostype");
+    const bool readOnlyAtHand = ::access (readOnly.getFullPathName().toRawUTF8(), R_OK) == 0
+                                && ::open (readOnly.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC) < 0;
+
+    for (const bool lockReadOnly : { false, true })
     {
-        const auto& kind = sharedKinds[k];
-        SCOPED_TRACE (kind.name);
-        startWithAnEmptyFolder();
-        MidiCntrState first;
+        if (lockReadOnly && ! readOnlyAtHand)
+            continue;
 
-        SecondHost second ("SharedSettingsFolderSecondHost.SavesWhileTheFirstHolds", std::to_string (k));
-        ASSERT_TRUE (waitUntil ([] { return hostFlag ("held").existsAsFile(); }, 20000));
+        for (int k = 0; k < (int) std::size (sharedKinds); ++k)
+        {
+            const auto& kind = sharedKinds[k];
+            SCOPED_TRACE (kind.name);
+            SCOPED_TRACE (lockReadOnly ? "a lock file that may not be written" : "a lock file as made");
+            startWithAnEmptyFolder();
+            if (lockReadOnly)
+                ASSERT_TRUE (readOnly.createSymbolicLink (getSettingsFolder().getChildFile (SharedStore::kLockFileName), true));
+            MidiCntrState first;
 
-        kind.change (first, true);
-        kind.save (first);
-        hostFlag ("first-saved").create();
+            SecondHost second ("SharedSettingsFolderSecondHost.SavesWhileTheFirstHolds", std::to_string (k));
+            ASSERT_TRUE (waitUntil ([] { return hostFlag ("held").existsAsFile(); }, 20000));
 
-        ASSERT_TRUE (second.finish());
-        EXPECT_TRUE (kind.keptOnDisk (false));
-        EXPECT_TRUE (kind.keptOnDisk (true));
+            kind.change (first, true);
+            kind.save (first);
+            hostFlag ("first-saved").create();
+
+            ASSERT_TRUE (second.finish());
+            EXPECT_TRUE (kind.keptOnDisk (false));
+            EXPECT_TRUE (kind.keptOnDisk (true));
+        }
     }
 }
 
