@@ -109,3 +109,35 @@ static void Library_OneScrollStep (benchmark::State& state)
     }
 }
 BENCHMARK (Library_OneScrollStep)->Unit (benchmark::kMillisecond);
+
+// What an edit on the LIBRARY page costs the message thread: the change to
+// the list, and what the page hands the saver (the edit and a copy of the
+// library); the file is written on the saver's thread. Argument: programs
+// (20,000 is 5 MB, 409,600 is 100 MB).
+static void Library_EditOnTheMessageThread (benchmark::State& state)
+{
+    const int programs = (int) state.range (0);
+    const int edit = (int) state.range (1); // 0 rename, 1 category, 2 ADD CURRENT
+    KwsFile list;
+    list.replaceLibrary (numberedLibrary (programs));
+    int added = 0;
+
+    for (auto _ : state)
+    {
+        if (edit == 0)
+            list.renameProgram (programs / 2, "Renamed " + juce::String (added++ % 10), list.getModel().getLibrary().getCategory (programs / 2));
+        else if (edit == 1)
+            list.renameProgram (programs / 2, list.getModel().getLibrary().getProgramName (programs / 2), added++ % 26);
+        else
+            list.addProgram ("Added", libraryProgram (900000 + added++));
+
+        const auto handed = list.getModel().getLibrary();
+        auto lastEdit = list.getLastEdit();
+        benchmark::DoNotOptimize (handed.getNumPrograms());
+        benchmark::DoNotOptimize (lastEdit);
+    }
+}
+BENCHMARK (Library_EditOnTheMessageThread)
+    ->ArgsProduct ({ { 20000, 409600 }, { 0, 1, 2 } })
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (5);
