@@ -149,6 +149,7 @@ TEST_F (PortsFixture, SavedPortFileRoundTrips)
         hub.getPorts().sysExBufferSizeMode = 3;
         hub.loadOrSavePortSettings (MidiCntrState::kSavePorts);
     }
+    SharedSaver::process().waitUntilIdle();
 
     juce::MemoryBlock written;
     getPortSettingsFile().loadFileAsData (written);
