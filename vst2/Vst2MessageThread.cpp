@@ -26,11 +26,12 @@ public:
         started.wait (10000);
     }
 
+    // Joined, never killed: the message posted wakes the loop, which then ends.
     ~LoopThread() override
     {
         signalThreadShouldExit();
-        juce::MessageManager::callAsync ([] {}); // wakes the loop
-        stopThread (10000);
+        juce::MessageManager::callAsync ([] {});
+        waitForThreadToExit (-1);
     }
 
     void run() override

@@ -77,8 +77,10 @@ MidiCntrState::~MidiCntrState()
         loadOrSaveSettings (kSaveSettings);
     leaveInstancesHere();
     {
+        // The banks' image only when there is something to save: a gone
+        // instance's save may wait long for the lock.
         const std::lock_guard<std::mutex> sl (saveLink->mutex);
-        saveLink->left = takePendingStores();
+        saveLink->left = takePendingStores (! saveLink->bankFile.existsAsFile());
         saveLink->owner = nullptr;
     }
     postBankSave();

@@ -18,6 +18,7 @@
 #include "core/model/ParamTables.h"
 #include "core/storage/BankDataFile.h"
 #include "core/storage/DeferredSave.h"
+#include "core/storage/SettingsFile.h"
 #include "core/storage/SharedSaver.h"
 #include "core/storage/SharedStore.h"
 
@@ -383,32 +384,40 @@ private:
     bool takeInBankImage (const juce::MemoryBlock& image, const BankDataFile::StoreTimes& times,
                           const BankDataFile::ChangedSlots* only = nullptr);
 
-    // What a bank save writes: the banks as they are, the slots stored here
-    // since the last save, and when each slot was stored.
+    // What a bank save writes: the banks as they are (only when a slot was
+    // stored, or wholeImage), the slots stored here since the last save,
+    // and when each slot was stored.
     struct PendingStores
     {
         juce::MemoryBlock image;
         BankDataFile::ChangedSlots changed;
         BankDataFile::StoreTimes times {};
     };
-    PendingStores takePendingStores() const;
+    PendingStores takePendingStores (bool wholeImage = false) const;
 
     // What the SharedSaver's jobs share with the instance, which may go
     // while a job waits for the lock: the job then saves what it left.
     struct SaveLink
     {
-        std::mutex mutex; // held for copies only, never across a file's I/O
-        MidiCntrState* owner = nullptr; // null once the instance is gone
-        juce::File settingsFolder, bankFile, settingsFile, portsFile; // as at construction
+        // Set as the instance is made, before any job: read by any thread.
+        juce::File settingsFolder, bankFile, settingsFile, portsFile;
+        // The rest under mutex, which the message thread and the saver's
+        // thread hold for copies only, never across a file's I/O. The saver
+        // calls the owner only with it held; the destructor clears owner.
+        std::mutex mutex;
+        MidiCntrState* owner = nullptr;
         PendingStores left; // the bank stores the instance left
-        // The settings and ports to save, with what they were diffed against.
+        // The settings and ports to save, and what the instance changed.
         struct Settings
         {
-            juce::StringArray list, saved, file;
+            juce::StringArray list;
+            std::bitset<kNumStoredSlots> changed; // here, since the file was read or written
+            juce::StringArray file;
         };
         struct Ports
         {
-            juce::StringArray list, file;
+            juce::StringArray list;
+            std::vector<bool> changed; // here, since the file was read or written
         };
         std::optional<Settings> settings;
         std::optional<Ports> ports;

@@ -72,8 +72,10 @@ bool MidiCntrState::takeInBankImage (const juce::MemoryBlock& image, const BankD
             memcpy (block.data(), bytes + BankDataFile::slotOffset (bank, slot), block.size());
 
             // One slot at a time: the audio thread waits no longer than a copy.
+            // A store time of 0 is unknown (no side file, or a damaged one):
+            // the file then wins but over a store made here and not saved.
             const juce::SpinLock::ScopedLockType sl (imageLock);
-            const bool newer = changedSlots[key] ? times[key] > slotTimes[key] : times[key] >= slotTimes[key];
+            const bool newer = changedSlots[key] ? times[key] > slotTimes[key] : (times[key] >= slotTimes[key] || times[key] == 0);
             if (! newer)
                 continue;
             changedSlots.reset (key);
@@ -139,8 +141,11 @@ void MidiCntrState::takeInBankDataFileAfterLoad()
 
 void MidiCntrState::takeInBankDataFile()
 {
-    // The others' stores not saved yet come from their memory: a save of
-    // theirs may wait for another process's lock for long.
+    takeInBankDataFileIfNewer();
+
+    // The others' stores not saved yet come from their memory, after the
+    // file, which may not know their times yet: a save of theirs may wait
+    // for another process's lock for long.
     std::vector<PendingStores> others;
     {
         auto& here = instancesHere();
@@ -156,15 +161,14 @@ void MidiCntrState::takeInBankDataFile()
             changed = takeInBankImage (other.image, other.times, &other.changed) || changed;
     if (changed)
         postEvent (kUiBankContentsChanged, 0, 0, 0);
-
-    takeInBankDataFileIfNewer();
 }
 
-MidiCntrState::PendingStores MidiCntrState::takePendingStores() const
+MidiCntrState::PendingStores MidiCntrState::takePendingStores (bool wholeImage) const
 {
     PendingStores stores;
     const juce::SpinLock::ScopedLockType sl (imageLock);
-    stores.image = BankDataFile::build (*bankA, *bankB, *bankC);
+    if (wholeImage || changedSlots.any())
+        stores.image = BankDataFile::build (*bankA, *bankB, *bankC);
     stores.changed = changedSlots;
     stores.times = slotTimes;
     return stores;
@@ -211,10 +215,10 @@ BankSaveResult mergeIntoBankFile (const juce::File& file, const juce::MemoryBloc
 
 void MidiCntrState::noteOwner (SaveLink& link, int file, const juce::Result& written)
 {
-    const auto why = SharedStore::takeLockFailure (link.settingsFolder);
+    // A gone instance leaves a missing lock to the next that can say it.
     if (link.owner == nullptr)
         return;
-    if (why.isNotEmpty())
+    if (const auto why = SharedStore::takeLockFailure (link.settingsFolder); why.isNotEmpty())
         link.owner->noteSave (kNoSharedLock, juce::Result::fail (why));
     link.owner->noteSave (file, written);
 }
@@ -232,15 +236,15 @@ void MidiCntrState::postBankSave()
 
 bool MidiCntrState::runBankSave (const std::shared_ptr<SaveLink>& link)
 {
+    // An instance that changed nothing leaves a file that exists as it is,
+    // short or damaged: what it holds may be another's work.
+    const bool fileMissing = ! link->bankFile.existsAsFile();
     PendingStores stores;
     {
         const std::lock_guard<std::mutex> sl (link->mutex);
-        stores = link->owner != nullptr ? link->owner->takePendingStores() : link->left;
+        stores = link->owner != nullptr ? link->owner->takePendingStores (fileMissing) : link->left;
     }
-
-    // An instance that changed nothing leaves a file that exists as it is,
-    // short or damaged: what it holds may be another's work.
-    if (stores.changed.none() && link->bankFile.existsAsFile())
+    if (stores.changed.none() && (! fileMissing || stores.image.isEmpty()))
         return true;
 
     const SharedStore::Lock shared (link->settingsFolder, SharedSaver::shouldGiveUp);

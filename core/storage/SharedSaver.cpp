@@ -3,22 +3,34 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace
 {
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
-// Set once, at the unload.
+// Set once, as the module unloads.
 std::atomic<double> giveUpAtMs { -1.0 };
 } // namespace
 
+// Destroyed as the module unloads or the process exits, before the statics
+// the jobs use, which were made as the module loaded.
+struct SharedSaver::Finisher
+{
+    ~Finisher() { saver.finish(); }
+    SharedSaver& saver;
+};
+
 SharedSaver& SharedSaver::process()
 {
-    static SharedSaver saver;
-    return saver;
+    // Never destroyed: a thread of an instance that a host never deleted may
+    // still post while the process exits, and then runs its job itself.
+    static auto* saver = new SharedSaver();
+    static Finisher finisher { *saver };
+    return *saver;
 }
 
-SharedSaver::~SharedSaver()
+void SharedSaver::finish()
 {
     {
         const std::lock_guard<std::mutex> sl (mutex);
@@ -28,12 +40,22 @@ SharedSaver::~SharedSaver()
     wake.notify_all();
     if (thread.joinable())
         thread.join();
+
+    const std::lock_guard<std::mutex> sl (mutex);
+    finished = true;
+    settled.notify_all();
 }
 
 void SharedSaver::post (const void* key, Job job)
 {
     {
-        const std::lock_guard<std::mutex> sl (mutex);
+        std::unique_lock<std::mutex> sl (mutex);
+        if (finished || (finishing && ! thread.joinable()))
+        {
+            sl.unlock();
+            job();
+            return;
+        }
         queue.erase (std::remove_if (queue.begin(), queue.end(), [key] (const Entry& e) { return e.key == key; }), queue.end());
         queue.push_back ({ key, std::move (job), nowMs() });
         if (! thread.joinable())
@@ -47,7 +69,7 @@ void SharedSaver::waitUntilIdle()
     std::unique_lock<std::mutex> sl (mutex);
     settled.wait (sl, [this] {
         const auto now = nowMs();
-        return ! running && std::none_of (queue.begin(), queue.end(), [now] (const Entry& e) { return e.dueMs <= now; });
+        return finished || (! running && std::none_of (queue.begin(), queue.end(), [now] (const Entry& e) { return e.dueMs <= now; }));
     });
 }
 
@@ -66,14 +88,14 @@ void SharedSaver::run()
     {
         if (queue.empty())
         {
+            settled.notify_all();
             if (finishing)
                 return;
-            settled.notify_all();
             wake.wait (sl);
             continue;
         }
 
-        // The earliest due first; at the unload, each gets one more try now.
+        // The earliest due first; as the module unloads, each gets one more try now.
         auto next = std::min_element (queue.begin(), queue.end(), [] (const Entry& a, const Entry& b) { return a.dueMs < b.dueMs; });
         const auto now = nowMs();
         if (! finishing && next->dueMs > now)

@@ -2,7 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -12,13 +11,13 @@
 // The process's one thread for the read-merge-replace of the shared files.
 // The DAW's threads hand their saves here and never wait for one: the lock
 // may be another process's for as long as its disk stalls. An instance
-// deleted meanwhile leaves its last save here, and it is still written. The
-// saver lives until the module is unloaded and finishes its saves first.
+// deleted meanwhile leaves its last save here, and it is still written. As
+// the module unloads (or the process exits) the saver finishes what it holds,
+// waiting at most kLongestUnloadWaitMs for another process's lock.
 class SharedSaver
 {
 public:
     static constexpr double kRetryMs = 2000.0;
-    // At the unload, a wait for another process's lock gives up after this.
     static constexpr double kLongestUnloadWaitMs = 10000.0;
 
     // Runs on the saver's thread: true when done (written, or nothing to
@@ -29,23 +28,25 @@ public:
 
     // Any thread but the audio thread. A job of the same key not begun yet,
     // or waiting for its next try, is dropped: the newer one saves what it
-    // would have.
+    // would have. Once the saver has finished, the job runs on the caller.
     void post (const void* key, Job job);
 
     // Returns once every job posted before has run and none is due; a job
-    // that failed waits for its next try. For tests, and a caller that must
-    // see the files written.
+    // that failed waits for its next try. For tests and tools, which must
+    // see the files written; never the DAW's threads.
     void waitUntilIdle();
 
     // What a wait for the lock on the saver's thread asks: true once the
     // unload has waited long enough.
     static bool shouldGiveUp() noexcept;
 
-    ~SharedSaver();
-
 private:
     SharedSaver() = default;
+    // As the module unloads: the jobs held get one more try, and the thread
+    // is joined.
+    void finish();
     void run();
+    struct Finisher;
 
     struct Entry
     {
@@ -54,12 +55,14 @@ private:
         double dueMs;
     };
 
-    // All under mutex; the thread runs a job without it.
+    // All under mutex. The saver's thread runs a job without it; post()
+    // starts the thread, and finish() joins it.
     std::mutex mutex;
     std::condition_variable wake, settled;
     std::vector<Entry> queue;
     bool running = false;
     bool finishing = false;
+    bool finished = false;
     std::thread thread;
 
     JUCE_DECLARE_NON_COPYABLE (SharedSaver)

@@ -18,11 +18,10 @@ namespace SharedStore
 {
 namespace
 {
-std::recursive_timed_mutex& processMutex()
-{
-    static std::recursive_timed_mutex mutex;
-    return mutex;
-}
+// Made as the module loads, so that it outlives the SharedSaver, whose
+// last saves take it as the module unloads.
+std::recursive_timed_mutex processMutexObject;
+std::recursive_timed_mutex& processMutex() { return processMutexObject; }
 
 // All under processMutex.
 int depth = 0;
@@ -61,7 +60,8 @@ std::optional<juce::File> followLinks (juce::File file)
 // and so is every one of this target's beside it.
 void removeLeftTemporaries (const juce::File& target)
 {
-    if (depth == 0)
+    // Without the flock another process's save may be under way.
+    if (depth == 0 || lockFile < 0)
         return;
 
     const auto sweep = [] (const juce::File& folder, const juce::String& pattern) {

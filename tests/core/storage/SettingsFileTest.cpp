@@ -114,6 +114,7 @@ TEST (SettingsFile, MidiChannelOutsideOneToSixteenBecomesOne)
 
     for (auto [slot, channel] : cases)
     {
+        SharedSaver::process().waitUntilIdle(); // the last round's instance is gone
         juce::StringArray list;
         for (int i = 0; i < 50; ++i)
             list.add ("0");

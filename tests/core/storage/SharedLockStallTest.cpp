@@ -208,7 +208,7 @@ TEST (SharedLockStallSecondHost, StoresANewerProgramInA050)
 }
 
 // Files the user linked out of the settings folder, and a lock file that
-// cannot be written, or had at all.
+// cannot be had: the saves go on, and that is said once.
 TEST (SharedLockStall, ALinkedTargetsLeftoverGoesAndALockThatCannotBeHadIsSaidOnce)
 {
     // A killed save's temporary file beside the target of the linked bank file.
@@ -219,22 +219,28 @@ TEST (SharedLockStall, ALinkedTargetsLeftoverGoesAndALockThatCannotBeHadIsSaidOn
     const auto left = elsewhere.getSiblingFile (".dataDsk_temp5e5e5e5e.mph");
     ASSERT_TRUE (left.replaceWithText ("half a save"));
 
-    // A lock file that names a place where none can be made.
-    const auto lockFile = getSettingsFolder().getChildFile (SharedStore::kLockFileName);
-    ASSERT_TRUE (juce::File ("/nonexistent-brindlemark/settings.lock").createSymbolicLink (lockFile, true));
-
     MidiCntrState hub;
     hub.storeProgram (true, 1, 3, kStored);
     EXPECT_TRUE (hub.saveBankDataFile());
-    hub.storeProgram (true, 1, 4, kStored);
-    EXPECT_TRUE (hub.saveBankDataFile());
-
     EXPECT_FALSE (left.exists()) << "the leftover beside the linked target";
     EXPECT_TRUE (getBankDataFile().isSymbolicLink());
+
+    // A lock file that names a place where none can be made.
+    const auto lockFile = getSettingsFolder().getChildFile (SharedStore::kLockFileName);
+    ASSERT_TRUE (lockFile.deleteFile());
+    ASSERT_TRUE (juce::File ("/nonexistent-brindlemark/settings.lock").createSymbolicLink (lockFile, true));
+    hub.takeEvents();
+    for (int slot : { 4, 5 })
+    {
+        hub.storeProgram (true, 1, slot, kStored);
+        EXPECT_TRUE (hub.saveBankDataFile());
+    }
+
     int said = 0;
     for (auto code : hub.takeEvents())
         said += UiEventCode::type (code) == kUiSaveFailed && UiEventCode::value (code) == MidiCntrState::kNoSharedLock ? 1 : 0;
     EXPECT_EQ (said, 1);
     EXPECT_TRUE (hub.takeSaveFailure (MidiCntrState::kNoSharedLock).getErrorMessage().contains ("settings.lock"));
+    EXPECT_TRUE (slotOnDisk (1, 5) == kStored);
     elsewhere.getParentDirectory().deleteRecursively();
 }

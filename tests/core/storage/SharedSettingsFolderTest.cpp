@@ -502,6 +502,7 @@ TEST (SharedSettingsFolder, AFailedAutomaticSaveIsSaidOnceKeepsTheOldFileAndIsTr
         startWithAnEmptyFolder();
         HubRig rig;
         ASSERT_TRUE (rig.hub.saveBankDataFile()); // a first start writes the factory banks
+        waitForSaves();                            // and the settings and ports
         ASSERT_TRUE (files[k].existsAsFile());
         const auto before = readFileToBlock (files[k]);
 
