@@ -2,6 +2,7 @@
 #include "core/storage/SettingsFile.h"
 #include "core/storage/SharedSaver.h"
 #include "core/storage/SharedStore.h"
+#include "support/FileLimit.h"
 #include "support/LibraryPrograms.h"
 #include "support/MessageLoop.h"
 #include "support/SecondHost.h"
@@ -120,6 +121,16 @@ int programsOnDisk()
 {
     return LibraryFile::read (getDefaultLibraryFile()).getNumPrograms();
 }
+
+// A change on the page takes no longer than this, whoever holds the lock.
+constexpr double kQuickMs = 250.0;
+
+double msTakenBy (const std::function<void()>& call)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    call();
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
 } // namespace
 
 // The other instance appends a bank to a library of ten after the earlier
@@ -164,22 +175,61 @@ TEST_F (LibraryWindow, AChangeOnAPageOpenedEarlierKeepsWhatAnotherInstanceAppend
         earlier->loadDefaultLibrary();
         auto appender = c.append (*this);
 
-        earlier->getList().renameProgram (3, "Renamed", 0);
+        // A rename and an ADD CURRENT, while a second host may hold the lock.
+        const auto taken = msTakenBy ([&] {
+            earlier->getList().renameProgram (3, "Renamed", 0);
+            earlier->getList().addProgram ("Added", libraryProgram (77));
+        });
+        EXPECT_LT (taken, kQuickMs) << "the page answers at once";
         hostFlag ("renamed").create(); // a second host still holding its save would go on now
         EXPECT_TRUE (waitUntil ([&] {
             deliverPendingMessages();
             return earlier->getStatusLabel().getText().contains ("reloaded");
         }, 5000));
-        EXPECT_EQ (earlier->getList().getModel().getLibrary().getNumPrograms(), 138) << "what the page shows";
+        EXPECT_EQ (earlier->getList().getModel().getLibrary().getNumPrograms(), 139) << "what the page shows";
         earlier.reset();
         appender.reset();
         SharedSaver::process().waitUntilIdle();
 
         const auto written = LibraryFile::read (getDefaultLibraryFile());
-        EXPECT_EQ (written.getNumPrograms(), 138);
+        EXPECT_EQ (written.getNumPrograms(), 139);
         EXPECT_EQ (written.getProgramName (3).trimEnd(), "Renamed");
         EXPECT_TRUE (written.copyProgram (137) == libraryProgram (227)) << "the other's last program";
+        EXPECT_TRUE (written.findProgram (static_cast<const juce::uint8*> (libraryProgram (77, 0, "Added").getData())));
     }
+}
+
+// The page's write fails (a full disk); meanwhile another instance appends
+// a bank and writes it. The try again keeps that bank.
+TEST_F (LibraryWindow, AnAppendAnotherInstanceWroteIsKeptByTheTryAgainOfAFailedWrite)
+{
+    const auto tenPrograms = LibraryFile::buildImage (numberedLibrary (10));
+    getDefaultLibraryFile().replaceWithData (tenPrograms.getData(), tenPrograms.getSize());
+    auto failing = std::make_unique<LibClass> (*processor);
+    failing->loadDefaultLibrary();
+    SharedSaver::process().waitUntilIdle();
+    {
+        const ScopedFileSizeLimit diskFull (16);
+        failing->getList().renameProgram (3, "Renamed", 0);
+        SharedSaver::process().waitUntilIdle();
+    }
+    ASSERT_EQ (programsOnDisk(), 10) << "the write failed";
+
+    auto appender = std::make_unique<LibClass> (*processor);
+    appender->loadDefaultLibrary();
+    appendABank (*appender);
+    appender.reset();
+
+    EXPECT_TRUE (waitUntil ([&] {
+        deliverPendingMessages();
+        return LibraryFile::read (getDefaultLibraryFile()).getProgramName (3).trimEnd() == "Renamed";
+    }, (int) SharedSaver::kRetryMs + 3000)) << "tried again";
+    EXPECT_EQ (programsOnDisk(), 138);
+    EXPECT_TRUE (failing->getStatusLabel().getText().contains ("not saved"));
+    EXPECT_TRUE (waitUntil ([&] {
+        deliverPendingMessages();
+        return failing->getList().getModel().getLibrary().getNumPrograms() == 138;
+    }, 2000)) << "what the page shows";
 }
 
 // The second host holds its save between writing the new file and renaming

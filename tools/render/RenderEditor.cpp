@@ -19,6 +19,7 @@
 #include "editor/MainComp.h"
 #include "core/storage/FileMan.h"
 #include "support/FileLimit.h"
+#include "support/MessageLoop.h"
 #include "support/ProgramDumps.h"
 #include "support/SimulatedMopho.h"
 #include "support/SynthRig.h"
@@ -121,9 +122,12 @@ int renderLibraryWindow (MainComp& main, const juce::File& output)
     }
     notice ("library-window-save-failed.png");
 
-    // Another instance wrote the library since: a rename takes its file in first.
+    // Another instance wrote the library since: a rename is made again on
+    // its file, which the page then shows.
     writeBlockToFile (page->getList().getModel().buildLibraryFileImage(), getDefaultLibraryFile());
     page->getList().renameProgram (2, "Renamed", page->getList().getModel().getLibrary().getCategory (2));
+    SharedSaver::process().waitUntilIdle();
+    deliverMessages (4 * LibrarySave::kPollMs);
     failures += writeSnapshot (content, output.getChildFile ("library-window-reloaded.png")) ? 0 : 1;
 
     content.getTab (0).triggerClick();

@@ -100,7 +100,7 @@ bool KwsFile::applyEdit (Edit edit)
     if (! edit (model))
         return false;
 
-    lastEdit = std::move (edit);
+    lastEdit = std::make_shared<const Edit> (std::move (edit));
     return true;
 }
 

@@ -14,7 +14,7 @@ enum KwsFileEventCode : int
     kFileRowSelected = 201,       // value: the library index of the selected row
     kFileCategoriesCounted = 202, // value: always kCountsValue
     kFileLibraryChanged = 203,    // the library's programs, names or categories; value: always 0
-    kFileLibraryChanging = 204,   // a change is about to apply: a newer file may be taken in first; value: always 0
+    kFileLibraryChanging = 204,   // a change is about to apply; value: always 0
 };
 
 class KwsFileListener
@@ -59,10 +59,9 @@ public:
     int getLibraryIndex (int row) const noexcept { return rowIndex[row]; }
 
     // Library changes, each followed by a rebuild of the list, between a
-    // kFileLibraryChanging and a kFileLibraryChanged. Each is kept as an
-    // edit that can be made again on another copy of the library (a newer
-    // file): a change to one program finds it there by its bytes, and is
-    // dropped if it is gone.
+    // kFileLibraryChanging and a kFileLibraryChanged. Each is kept as an edit that can be made again on
+    // another copy of the library (a newer file), on any thread: a change to
+    // one program finds it there by its bytes, and is dropped if it is gone.
     void applyImport (bool append);
     void addProgram (const juce::String& name, const juce::MemoryBlock& program);
     void deleteSelected();
@@ -74,7 +73,7 @@ public:
     // changed nothing there.
     using Edit = std::function<bool (LibraryModel&)>;
     // The edit of the change just made: what kFileLibraryChanged tells of.
-    const Edit& getLastEdit() const noexcept { return lastEdit; }
+    std::shared_ptr<const Edit> getLastEdit() const noexcept { return lastEdit; }
     // Replaces the library by one read elsewhere, and rebuilds the list.
     void replaceLibrary (ProgramBlock programs);
 
@@ -100,7 +99,7 @@ protected:
 
 private:
     FileMan& freshFileMan();
-    // Announces the change, makes it, and tells of it unless it changed nothing.
+    // Announces the change, makes it, and keeps it unless it changed nothing.
     bool applyEdit (Edit edit);
 
     LibraryModel model;
@@ -113,7 +112,7 @@ private:
     juce::Array<int> rowIndex; // library index of each listed row
     int selectedLibraryIndex = -1;
     std::unique_ptr<FileMan> fileMan; // lives while its dialog is open
-    Edit lastEdit;
+    std::shared_ptr<const Edit> lastEdit;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwsFile)
 };

@@ -33,13 +33,12 @@ const juce::Rectangle<int> categoryFilterBounds { 400, 140, 440, 380 };
 
 LibClass::LibClass (VellixAudioProcessor& p) : processor (p)
 {
-    saveLink->owner = this;
-    saveLink->settingsFolder = getSettingsFolder();
-    saveLink->file = getDefaultLibraryFile();
-
     list = std::make_unique<KwsFile>();
     addAndMakeVisible (*list);
     list->addListener (this);
+    librarySave = std::make_unique<LibrarySave> (*list);
+    librarySave->onWritten = [this] (const juce::Result& written) { librarySaved (written); };
+    librarySave->onReloaded = [this] { statusLabel.setText (kReloadedNotice, juce::dontSendNotification); };
     list->setRowAreaWidth (kRowAreaWidth);
 
     titleLabel = std::make_unique<SimpleLabel> (16.0f, EditorLook::libraryPage, juce::Font::bold,
@@ -64,142 +63,19 @@ LibClass::LibClass (VellixAudioProcessor& p) : processor (p)
     addAndMakeVisible (statusLabel);
 }
 
-LibClass::~LibClass()
-{
-    // A save not written yet stays with the SharedSaver.
-    saveLink->owner = nullptr;
-}
-
-void LibClass::postLibrarySave()
-{
-    auto link = saveLink;
-    {
-        const std::lock_guard<std::mutex> sl (link->mutex);
-        link->edits.emplace_back (++editCount, list->getLastEdit());
-        link->pending = SaveLink::Pending { list->getModel().getLibrary(), libraryStamp, editCount };
-    }
-    SharedSaver::process().post (link.get(), [link] { return runLibrarySave (link); });
-}
-
-bool LibClass::runLibrarySave (const std::shared_ptr<SaveLink>& link)
-{
-    std::optional<SaveLink::Pending> pending;
-    {
-        const std::lock_guard<std::mutex> sl (link->mutex);
-        pending = std::exchange (link->pending, std::nullopt);
-    }
-    if (! pending)
-        return true;
-
-    const auto putBack = [&] {
-        const std::lock_guard<std::mutex> sl (link->mutex);
-        if (! link->pending)
-            link->pending = std::move (pending);
-    };
-
-    const SharedStore::Lock shared (link->settingsFolder, SharedSaver::shouldGiveUp);
-    if (! shared.isHeld())
-    {
-        putBack();
-        return false;
-    }
-
-    // Another instance wrote since the library was read: the page's changes
-    // are made again on what it wrote, so that nothing of its is lost, even
-    // to a try again after a failure.
-    auto programs = pending->programs;
-    bool madeAgain = false;
-    if (const auto now = SharedStore::stampOf (link->file); ! pending->base || now != *pending->base)
-    {
-        if (auto onFile = LibraryFile::read (link->file); ! onFile.isEmpty())
-        {
-            LibraryModel again;
-            again.getLibrary() = std::move (onFile);
-            std::vector<KwsFile::Edit> edits;
-            {
-                const std::lock_guard<std::mutex> sl (link->mutex);
-                for (const auto& [number, edit] : link->edits)
-                    if (number <= pending->lastEdit)
-                        edits.push_back (edit);
-            }
-            for (const auto& edit : edits)
-                edit (again);
-            programs = std::move (again.getLibrary());
-            madeAgain = true;
-        }
-    }
-
-    const auto image = LibraryFile::buildImage (programs);
-    const auto written = image.isEmpty() ? juce::Result::ok() : SharedStore::replace (link->file, image.getData(), image.getSize());
-    const auto stamp = SharedStore::stampOf (link->file);
-
-    if (written.failed())
-        putBack();
-    else
-    {
-        const std::lock_guard<std::mutex> sl (link->mutex);
-        auto& edits = link->edits;
-        edits.erase (std::remove_if (edits.begin(), edits.end(), [&] (const auto& e) { return e.first <= pending->lastEdit; }), edits.end());
-        // A later library made from the same file holds what was written.
-        if (link->pending && ! madeAgain && link->pending->base == pending->base)
-            link->pending->base = stamp;
-    }
-
-    juce::MessageManager::callAsync ([link, written, madeAgain, base = pending->base, stamp] {
-        if (link->owner != nullptr)
-            link->owner->librarySaved (written, madeAgain, base, stamp);
-    });
-    return written.wasOk();
-}
-
-void LibClass::librarySaved (const juce::Result& written, bool madeAgain, std::optional<SharedStore::Stamp> base,
-                             SharedStore::Stamp stamp)
-{
-    if (written.failed())
-    {
-        if (! std::exchange (saveFailing, true))
-            statusLabel.setText ("Library not saved, trying again: " + written.getErrorMessage(), juce::dontSendNotification);
-        return;
-    }
-
-    saveFailing = false;
-    if (madeAgain)
-        takeInNewerLibrary();
-    else if (libraryStamp == base)
-        libraryStamp = stamp;
-}
-
-void LibClass::takeInNewerLibrary()
-{
-    const auto file = getDefaultLibraryFile();
-    const auto stamp = SharedStore::stampOf (file);
-    if (! libraryStamp || stamp == *libraryStamp)
-        return;
-
-    libraryStamp = stamp;
-    auto programs = LibraryFile::read (file);
-    if (programs.isEmpty())
-        return;
-
-    // The page's changes not written yet are made again on it.
-    LibraryModel again;
-    again.getLibrary() = std::move (programs);
-    {
-        const std::lock_guard<std::mutex> sl (saveLink->mutex);
-        for (const auto& [number, edit] : saveLink->edits)
-            edit (again);
-        if (saveLink->pending)
-            saveLink->pending->base = std::nullopt;
-    }
-
-    list->replaceLibrary (std::move (again.getLibrary()));
-    statusLabel.setText (kReloadedNotice, juce::dontSendNotification);
-}
+LibClass::~LibClass() = default;
 
 void LibClass::loadDefaultLibrary()
 {
-    libraryStamp = SharedStore::stampOf (getDefaultLibraryFile());
-    list->loadDefaultLibrary();
+    librarySave->loadDefaultLibrary();
+}
+
+void LibClass::librarySaved (const juce::Result& written)
+{
+    if (written.wasOk())
+        saveFailing = false;
+    else if (! std::exchange (saveFailing, true))
+        statusLabel.setText ("Library not saved, trying again: " + written.getErrorMessage(), juce::dontSendNotification);
 }
 
 void LibClass::paint (juce::Graphics& g)
@@ -259,15 +135,9 @@ void LibClass::showCategoryCounts()
 
 void LibClass::fileListChanged (int code, int)
 {
-    if (code == kFileLibraryChanging)
-    {
-        takeInNewerLibrary();
-        return;
-    }
-
     if (code == kFileLibraryChanged)
     {
-        postLibrarySave();
+        librarySave->changed();
         return;
     }
 

@@ -3,9 +3,9 @@
 #include "editor/widgets/LibBut.h"
 #include "editor/widgets/SimpleLabel.h"
 #include "core/storage/SharedSaver.h"
-#include "core/storage/SharedStore.h"
 #include "windows/library/CatContainer.h"
 #include "windows/library/KwsFile.h"
+#include "windows/library/LibrarySave.h"
 #include "windows/library/TextInputCont.h"
 
 #include <optional>
@@ -81,11 +81,9 @@ public:
     static constexpr int kListRows = 15;
     static constexpr int kRowAreaWidth = 302, kListWidth = 334;
     static constexpr int kCategoryCount = 26; // the filter's LIST ALL comes after the named ones
-    // A change shows at once and reaches the default library file soon, on
-    // the process's SharedSaver: over the file as this page last read or
-    // wrote it, or, when another instance wrote it since, made again on
-    // what that one wrote. A write that failed is tried again this long
-    // after, and after the page closes too.
+    // A change shows at once and reaches the default library file soon (see
+    // LibrarySave); a write that failed is tried again this long after, and
+    // after the page closes too.
     static constexpr int kLibraryRetryMs = (int) SharedSaver::kRetryMs;
 
     explicit LibClass (VellixAudioProcessor& processor);
@@ -153,36 +151,8 @@ private:
     bool hasSelectedProgram() const noexcept;
     void importFromBankCopy (const Bank_Program& bank);
     juce::String currentProgramName() const;
-    // After a change: the library as it now is goes to the SharedSaver.
-    void postLibrarySave();
-    // Before a change, and after a save that had to make the page's changes
-    // again on a newer file: a default file another instance wrote since
-    // this page read or wrote it replaces the library here, read once, with
-    // the page's changes not yet written made again on it; the page says so.
-    void takeInNewerLibrary();
-
-    // What the page shares with its saves, which may finish after it closed.
-    struct SaveLink
-    {
-        std::mutex mutex; // held for copies only, never across a file's I/O
-        juce::File settingsFolder, file;
-        // The library to write, the file it was made from (none: not known),
-        // and the last change in it.
-        struct Pending
-        {
-            ProgramBlock programs;
-            std::optional<SharedStore::Stamp> base;
-            int lastEdit = 0;
-        };
-        std::optional<Pending> pending;
-        // The changes not written yet, numbered from 1 up.
-        std::vector<std::pair<int, KwsFile::Edit>> edits;
-        LibClass* owner = nullptr; // message thread only
-    };
-    static bool runLibrarySave (const std::shared_ptr<SaveLink>& link);
-    // Message thread, after a save: what it wrote, or why not.
-    void librarySaved (const juce::Result& written, bool madeAgain, std::optional<SharedStore::Stamp> base,
-                       SharedStore::Stamp stamp);
+    // Message thread: what a save of the default library file did.
+    void librarySaved (const juce::Result& written);
 
     VellixAudioProcessor& processor;
     std::unique_ptr<KwsFile> list;
@@ -192,11 +162,7 @@ private:
     juce::Label statusLabel;
     std::unique_ptr<TextInputCont> question; // made on the first question, then reused
     bool saveFailing = false; // said once, until a write works
-    int editCount = 0;        // the changes this page made
-    std::shared_ptr<SaveLink> saveLink = std::make_shared<SaveLink>();
-    // The default file as this page last read or wrote it; none until the
-    // page shows the default library.
-    std::optional<SharedStore::Stamp> libraryStamp;
+    std::unique_ptr<LibrarySave> librarySave; // after list, which it changes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibClass)
 };
