@@ -17,15 +17,29 @@ struct InstancesHere
     std::vector<MidiCntrState*> list;
 };
 
+// Never destroyed: the SharedSaver, made earlier, walks it as the process
+// exits, after the statics made later are gone.
 InstancesHere& instancesHere()
 {
-    static InstancesHere instances;
-    return instances;
+    static auto* instances = new InstancesHere();
+    return *instances;
 }
 } // namespace
 
 void MidiCntrState::joinInstancesHere()
 {
+    // A host that quits without deleting its instances: what they stored
+    // is saved as the process exits.
+    static std::once_flag finishing;
+    std::call_once (finishing, [] {
+        SharedSaver::process().whenFinishing ([] {
+            auto& here = instancesHere();
+            const std::lock_guard<std::mutex> sl (here.lock);
+            for (auto* instance : here.list)
+                instance->postBankSave();
+        });
+    });
+
     auto& here = instancesHere();
     const std::lock_guard<std::mutex> sl (here.lock);
     here.list.push_back (this);

@@ -30,8 +30,22 @@ SharedSaver& SharedSaver::process()
     return *saver;
 }
 
+void SharedSaver::whenFinishing (std::function<void()> call)
+{
+    const std::lock_guard<std::mutex> sl (mutex);
+    finishingCalls.push_back (std::move (call));
+}
+
 void SharedSaver::finish()
 {
+    std::vector<std::function<void()>> calls;
+    {
+        const std::lock_guard<std::mutex> sl (mutex);
+        calls.swap (finishingCalls);
+    }
+    for (const auto& call : calls)
+        call();
+
     {
         const std::lock_guard<std::mutex> sl (mutex);
         finishing = true;

@@ -40,6 +40,11 @@ public:
     // unload has waited long enough.
     static bool shouldGiveUp() noexcept;
 
+    // Called as the module unloads or the process exits, before the last
+    // saves, to post what live instances still hold: a host may quit
+    // without deleting them. Any thread; each call once.
+    void whenFinishing (std::function<void()> call);
+
 private:
     SharedSaver() = default;
     // As the module unloads: the jobs held get one more try, and the thread
@@ -63,6 +68,7 @@ private:
     bool running = false;
     bool finishing = false;
     bool finished = false;
+    std::vector<std::function<void()>> finishingCalls;
     std::thread thread;
 
     JUCE_DECLARE_NON_COPYABLE (SharedSaver)

@@ -207,6 +207,43 @@ TEST (SharedLockStallSecondHost, StoresANewerProgramInA050)
     EXPECT_TRUE (second.saveBankDataFile());
 }
 
+// The side file of store times gone, cut short or damaged, and the bank
+// file put back from a backup: every instance takes in the file's programs,
+// as it would with no store times at all.
+TEST (SharedLockStall, WithoutItsStoreTimesTheBankFileIsTakenInAsItStands)
+{
+    const auto stored = imageFilledWith (71), restored = imageFilledWith (72);
+    const std::pair<const char*, std::function<void (const juce::File&)>> cases[] = {
+        { "missing", [] (const juce::File& times) { times.deleteFile(); } },
+        { "short", [] (const juce::File& times) { times.replaceWithText ("BrmStore"); } },
+        { "damaged",
+          [] (const juce::File& times) {
+              juce::MemoryBlock noise ((size_t) times.getSize(), false);
+              juce::Random (7).fillBitsRandomly (noise.getData(), noise.getSize());
+              times.replaceWithData (noise.getData(), noise.getSize());
+          } },
+    };
+
+    for (const auto& [spoilt, spoil] : cases)
+    {
+        SCOPED_TRACE (spoilt);
+        getSettingsFolder().deleteRecursively();
+        getSettingsFolder().createDirectory();
+        MidiCntrState hub;
+        hub.storeProgram (true, 0, 70, stored);
+        ASSERT_TRUE (hub.saveBankDataFile());
+
+        spoil (BankDataFile::storeTimesFileFor (getBankDataFile()));
+        auto backup = readFileToBlock (getBankDataFile());
+        memcpy (static_cast<juce::uint8*> (backup.getData()) + BankDataFile::slotOffset (0, 70), restored.data(), restored.size());
+        ASSERT_TRUE (getBankDataFile().replaceWithData (backup.getData(), backup.getSize()));
+
+        hub.takeInBankDataFileIfNewer();
+        EXPECT_TRUE (hub.getProgramImage (0, 70) == restored) << "the instance that stored";
+        EXPECT_TRUE (MidiCntrState().getProgramImage (0, 70) == restored) << "a new instance";
+    }
+}
+
 // Files the user linked out of the settings folder, and a lock file that
 // cannot be had: the saves go on, and that is said once.
 TEST (SharedLockStall, ALinkedTargetsLeftoverGoesAndALockThatCannotBeHadIsSaidOnce)
@@ -243,4 +280,21 @@ TEST (SharedLockStall, ALinkedTargetsLeftoverGoesAndALockThatCannotBeHadIsSaidOn
     EXPECT_TRUE (hub.takeSaveFailure (MidiCntrState::kNoSharedLock).getErrorMessage().contains ("settings.lock"));
     EXPECT_TRUE (slotOnDisk (1, 5) == kStored);
     elsewhere.getParentDirectory().deleteRecursively();
+}
+
+// A host that quits without deleting its instance, the moment after a store.
+TEST (SharedLockStallSecondHost, ExitsWithoutDeletingItsInstance)
+{
+    if (! secondHostPart())
+        GTEST_SKIP() << "the second host's part of a test";
+
+    auto* neverDeleted = new MidiCntrState();
+    neverDeleted->storeProgram (true, 0, 60, imageFilledWith (63));
+    std::exit (0);
+}
+
+TEST (SharedLockStall, WhatAnInstanceAHostNeverDeletedStoredIsSavedAsTheProcessExits)
+{
+    EXPECT_TRUE (SecondHost ("SharedLockStallSecondHost.ExitsWithoutDeletingItsInstance", "exit").finish());
+    EXPECT_TRUE (slotOnDisk (0, 60) == imageFilledWith (63));
 }
