@@ -20,8 +20,8 @@ namespace
 {
 // Made as the module loads, so that it outlives the SharedSaver, whose
 // last saves take it as the module unloads.
-std::recursive_timed_mutex processMutexObject;
-std::recursive_timed_mutex& processMutex() { return processMutexObject; }
+std::recursive_mutex processMutexObject;
+std::recursive_mutex& processMutex() { return processMutexObject; }
 
 // All under processMutex.
 int depth = 0;
@@ -143,9 +143,12 @@ Lock::Lock (const juce::File& folder, const std::function<bool()>& stopWaiting)
     const auto giveUp = [&stopWaiting] { return stopWaiting && stopWaiting(); };
 
     // Polled, not blocked on, so that a thread told to stop is never stuck here.
-    while (! processMutex().try_lock_for (std::chrono::milliseconds (kPollMs)))
+    while (! processMutex().try_lock())
+    {
         if (giveUp())
             return;
+        std::this_thread::sleep_for (std::chrono::milliseconds (kPollMs));
+    }
 
     if (depth > 0)
     {
