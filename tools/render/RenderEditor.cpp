@@ -127,7 +127,11 @@ int renderLibraryWindow (MainComp& main, const juce::File& output)
     writeBlockToFile (page->getList().getModel().buildLibraryFileImage(), getDefaultLibraryFile());
     page->getList().renameProgram (2, "Renamed", page->getList().getModel().getLibrary().getCategory (2));
     SharedSaver::process().waitUntilIdle();
-    deliverMessages (4 * LibrarySave::kPollMs);
+    for (int i = 0; i < 100 && ! page->getStatusLabel().getText().contains ("reloaded"); ++i)
+    {
+        deliverPendingMessages();
+        juce::Thread::sleep (LibrarySave::kPollMs / 5);
+    }
     failures += writeSnapshot (content, output.getChildFile ("library-window-reloaded.png")) ? 0 : 1;
 
     content.getTab (0).triggerClick();
