@@ -214,6 +214,10 @@ TEST_F (LibraryWindow, AnAppendAnotherInstanceWroteIsKeptByTheTryAgainOfAFailedW
         SharedSaver::process().waitUntilIdle();
     }
     ASSERT_EQ (programsOnDisk(), 10) << "the write failed";
+    EXPECT_TRUE (waitUntil ([&] {
+        deliverPendingMessages();
+        return failing->getStatusLabel().getText().contains ("not saved");
+    }, 2000));
 
     auto appender = std::make_unique<LibClass> (*processor);
     appender->loadDefaultLibrary();
@@ -225,11 +229,11 @@ TEST_F (LibraryWindow, AnAppendAnotherInstanceWroteIsKeptByTheTryAgainOfAFailedW
         return LibraryFile::read (getDefaultLibraryFile()).getProgramName (3).trimEnd() == "Renamed";
     }, (int) SharedSaver::kRetryMs + 3000)) << "tried again";
     EXPECT_EQ (programsOnDisk(), 138);
-    EXPECT_TRUE (failing->getStatusLabel().getText().contains ("not saved"));
     EXPECT_TRUE (waitUntil ([&] {
         deliverPendingMessages();
-        return failing->getList().getModel().getLibrary().getNumPrograms() == 138;
-    }, 2000)) << "what the page shows";
+        return failing->getStatusLabel().getText().contains ("reloaded");
+    }, 2000));
+    EXPECT_EQ (failing->getList().getModel().getLibrary().getNumPrograms(), 138) << "what the page shows";
 }
 
 // The second host holds its save between writing the new file and renaming

@@ -62,6 +62,14 @@ private:
     SecondHost host;
 };
 
+// What the last round's instances left is saved before the folder goes.
+void startWithAnEmptyFolder()
+{
+    SharedSaver::process().waitUntilIdle();
+    getSettingsFolder().deleteRecursively();
+    getSettingsFolder().createDirectory();
+}
+
 double msTakenBy (const std::function<void()>& call)
 {
     const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -131,8 +139,7 @@ TEST (SharedLockStall, TheDawsCallsReturnAtOnceAndTheirSavesLandAfter)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.call);
-        getSettingsFolder().deleteRecursively();
-        getSettingsFolder().createDirectory();
+        startWithAnEmptyFolder();
         hostFlag ("release").deleteFile();
         hostFlag ("held").deleteFile();
         auto hub = std::make_unique<MidiCntrState>();
@@ -181,8 +188,7 @@ TEST (SharedLockStall, TheNewestStoreOfASlotWinsHoweverLateTheOlderIsSaved)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.newerBy);
-        getSettingsFolder().deleteRecursively();
-        getSettingsFolder().createDirectory();
+        startWithAnEmptyFolder();
         MidiCntrState first;
         first.storeProgram (true, 0, 50, older);
         juce::Thread::sleep (5);
@@ -227,8 +233,7 @@ TEST (SharedLockStall, WithoutItsStoreTimesTheBankFileIsTakenInAsItStands)
     for (const auto& [spoilt, spoil] : cases)
     {
         SCOPED_TRACE (spoilt);
-        getSettingsFolder().deleteRecursively();
-        getSettingsFolder().createDirectory();
+        startWithAnEmptyFolder();
         MidiCntrState hub;
         hub.storeProgram (true, 0, 70, stored);
         ASSERT_TRUE (hub.saveBankDataFile());

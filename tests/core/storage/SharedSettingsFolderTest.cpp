@@ -306,6 +306,7 @@ const SharedKind sharedKinds[] = {
 
 void startWithAnEmptyFolder()
 {
+    waitForSaves(); // what the last round's instances left
     getSettingsFolder().deleteRecursively();
     getSettingsFolder().createDirectory();
 }
