@@ -343,37 +343,42 @@ TEST (SharedSettingsFolder, AnInstanceSavesOnlyWhatItChangedOverWhatAnotherSaved
 TEST (SharedSettingsFolder, TwoProcessesSavingAtOnceKeepBothChanges)
 {
     // A lock file that may not be written (here a file of the system's that
-    // no one may write, not even root) is locked all the same.
+    // no one may write, not even root) is locked all the same; every kind
+    // takes the one lock, so one kind shows it.
     const juce::File readOnly ("/proc/sys/kernel/ostype");
     const bool readOnlyAtHand = ::access (readOnly.getFullPathName().toRawUTF8(), R_OK) == 0
                                 && ::open (readOnly.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC) < 0;
-
-    for (const bool lockReadOnly : { false, true })
+    struct Row
     {
-        if (lockReadOnly && ! readOnlyAtHand)
+        int kind;
+        bool lockReadOnly;
+    };
+    const Row rows[] = { { 0, false }, { 1, false }, { 2, false }, { 0, true } };
+    static_assert (std::size (sharedKinds) == 3);
+
+    for (const auto& row : rows)
+    {
+        if (row.lockReadOnly && ! readOnlyAtHand)
             continue;
 
-        for (int k = 0; k < (int) std::size (sharedKinds); ++k)
-        {
-            const auto& kind = sharedKinds[k];
-            SCOPED_TRACE (kind.name);
-            SCOPED_TRACE (lockReadOnly ? "a lock file that may not be written" : "a lock file as made");
-            startWithAnEmptyFolder();
-            if (lockReadOnly)
-                ASSERT_TRUE (readOnly.createSymbolicLink (getSettingsFolder().getChildFile (SharedStore::kLockFileName), true));
-            MidiCntrState first;
+        const auto& kind = sharedKinds[row.kind];
+        SCOPED_TRACE (kind.name);
+        SCOPED_TRACE (row.lockReadOnly ? "a lock file that may not be written" : "a lock file as made");
+        startWithAnEmptyFolder();
+        if (row.lockReadOnly)
+            ASSERT_TRUE (readOnly.createSymbolicLink (getSettingsFolder().getChildFile (SharedStore::kLockFileName), true));
+        MidiCntrState first;
 
-            SecondHost second ("SharedSettingsFolderSecondHost.SavesWhileTheFirstHolds", std::to_string (k));
-            ASSERT_TRUE (waitUntil ([] { return hostFlag ("held").existsAsFile(); }, 20000));
+        SecondHost second ("SharedSettingsFolderSecondHost.SavesWhileTheFirstHolds", std::to_string (row.kind));
+        ASSERT_TRUE (waitUntil ([] { return hostFlag ("held").existsAsFile(); }, 20000));
 
-            kind.change (first, true);
-            kind.save (first);
-            hostFlag ("first-saved").create();
+        kind.change (first, true);
+        kind.save (first);
+        hostFlag ("first-saved").create();
 
-            ASSERT_TRUE (second.finish());
-            EXPECT_TRUE (kind.keptOnDisk (false));
-            EXPECT_TRUE (kind.keptOnDisk (true));
-        }
+        ASSERT_TRUE (second.finish());
+        EXPECT_TRUE (kind.keptOnDisk (false));
+        EXPECT_TRUE (kind.keptOnDisk (true));
     }
 }
 
