@@ -122,15 +122,6 @@ int programsOnDisk()
     return LibraryFile::read (getDefaultLibraryFile()).getNumPrograms();
 }
 
-// A change on the page takes no longer than this, whoever holds the lock.
-constexpr double kQuickMs = 250.0;
-
-double msTakenBy (const std::function<void()>& call)
-{
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    call();
-    return juce::Time::getMillisecondCounterHiRes() - start;
-}
 } // namespace
 
 // The other instance appends a bank to a library of ten after the earlier
@@ -169,6 +160,7 @@ TEST_F (LibraryWindow, AChangeOnAPageOpenedEarlierKeepsWhatAnotherInstanceAppend
     {
         SCOPED_TRACE (c.appender);
         hostFlag ("renamed").deleteFile();
+        hostFlag ("let-go").deleteFile();
         const auto tenPrograms = LibraryFile::buildImage (numberedLibrary (10));
         getDefaultLibraryFile().replaceWithData (tenPrograms.getData(), tenPrograms.getSize());
         auto earlier = std::make_unique<LibClass> (*processor);
@@ -176,11 +168,9 @@ TEST_F (LibraryWindow, AChangeOnAPageOpenedEarlierKeepsWhatAnotherInstanceAppend
         auto appender = c.append (*this);
 
         // A rename and an ADD CURRENT, while a second host may hold the lock.
-        const auto taken = msTakenBy ([&] {
-            earlier->getList().renameProgram (3, "Renamed", 0);
-            earlier->getList().addProgram ("Added", libraryProgram (77));
-        });
-        EXPECT_LT (taken, kQuickMs) << "the page answers at once";
+        earlier->getList().renameProgram (3, "Renamed", 0);
+        earlier->getList().addProgram ("Added", libraryProgram (77));
+        EXPECT_FALSE (hostFlag ("let-go").existsAsFile()) << "the page answered only once the other let go of the lock";
         hostFlag ("renamed").create(); // a second host still holding its save would go on now
         EXPECT_TRUE (waitUntil ([&] {
             deliverPendingMessages();
@@ -237,8 +227,9 @@ TEST_F (LibraryWindow, AnAppendAnotherInstanceWroteIsKeptByTheTryAgainOfAFailedW
 }
 
 // The second host holds its save between writing the new file and renaming
-// it in, until the first host's change is done or a second has passed: a
-// change that honours the other's lock waits, then takes the file in.
+// it in, until the first host's change is done or five seconds have passed,
+// and then says it lets go: a change that waited for its lock would find
+// that said.
 TEST (LibraryWindowSecondHost, AppendsABank)
 {
     const auto part = secondHostPart();
@@ -252,7 +243,8 @@ TEST (LibraryWindowSecondHost, AppendsABank)
     if (*part == "holding")
         SharedStore::setBeforeRename ([] {
             hostFlag ("held").create();
-            waitUntil ([] { return hostFlag ("renamed").existsAsFile(); }, 1000);
+            waitUntil ([] { return hostFlag ("renamed").existsAsFile(); }, 5000);
+            hostFlag ("let-go").create();
         });
     appendABank (page);
     SharedSaver::process().waitUntilIdle();

@@ -19,10 +19,11 @@
 
 namespace
 {
-// The other process holds its lock this long at most, unless released sooner.
-constexpr int kHoldMs = 3000;
-// A DAW's call takes no longer than this while the lock is held.
-constexpr double kQuickMs = 250.0;
+// The other process holds its lock this long at most, unless released
+// sooner: far longer than any of the DAW's calls takes, however slow the
+// machine, so that one that returns while the lock is still held did not
+// wait for it.
+constexpr int kHoldMs = 10000;
 
 ProgramImage::Block slotOnDisk (int bank, int program)
 {
@@ -56,6 +57,9 @@ public:
         host.finish();
     }
 
+    // True once the other let go of the lock, or is about to.
+    static bool letGo() { return hostFlag ("let-go").existsAsFile(); }
+
     bool held = false;
 
 private:
@@ -70,13 +74,6 @@ void startWithAnEmptyFolder()
     getSettingsFolder().createDirectory();
 }
 
-double msTakenBy (const std::function<void()>& call)
-{
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    call();
-    return juce::Time::getMillisecondCounterHiRes() - start;
-}
-
 const ProgramImage::Block kStored = imageFilledWith (51);
 } // namespace
 
@@ -89,6 +86,7 @@ TEST (SharedLockStallSecondHost, StallsASaveInsideTheLock)
     SharedStore::setBeforeRename ([] {
         hostFlag ("held").create();
         waitUntil ([] { return hostFlag ("release").existsAsFile(); }, kHoldMs);
+        hostFlag ("let-go").create();
     });
     second.storeProgram (true, 2, 100, imageFilledWith (52));
     second.saveBankDataFile();
@@ -140,16 +138,16 @@ TEST (SharedLockStall, TheDawsCallsReturnAtOnceAndTheirSavesLandAfter)
     {
         SCOPED_TRACE (c.call);
         startWithAnEmptyFolder();
-        hostFlag ("release").deleteFile();
-        hostFlag ("held").deleteFile();
+        for (const auto* flag : { "release", "held", "let-go" })
+            hostFlag (flag).deleteFile();
         auto hub = std::make_unique<MidiCntrState>();
         SharedSaver::process().waitUntilIdle();
 
         LockHolder other;
         ASSERT_TRUE (other.held);
         c.arrange (hub);
-        const auto taken = msTakenBy ([&] { c.act (hub); });
-        EXPECT_LT (taken, kQuickMs) << "while another process holds the lock for " << kHoldMs << " ms";
+        c.act (hub);
+        EXPECT_FALSE (LockHolder::letGo()) << "returned only once the other process let go of the lock";
 
         other.release();
         hub.reset();
