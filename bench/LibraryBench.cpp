@@ -1,5 +1,7 @@
 #include "support/LibraryPrograms.h"
+#include "core/storage/SharedSaver.h"
 #include "windows/library/KwsFile.h"
+#include "windows/library/LibrarySave.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,3 +111,57 @@ static void Library_OneScrollStep (benchmark::State& state)
     }
 }
 BENCHMARK (Library_OneScrollStep)->Unit (benchmark::kMillisecond);
+
+
+// What an edit on the LIBRARY page costs the message thread: the change to
+// the list and what it hands the saver, whose thread writes the file (not
+// timed). Arguments: programs (20,000 is 5 MB, 409,600 is 100 MB); the edit
+// (0 rename, 1 category, 2 ADD CURRENT); and whether another instance wrote
+// the file before it, whose library the page then takes from the saver
+// (timed too).
+static void Library_EditOnTheMessageThread (benchmark::State& state)
+{
+    const int programs = (int) state.range (0);
+    const int edit = (int) state.range (1);
+    const bool anotherWrote = state.range (2) != 0;
+
+    BenchFolder folder;
+    LibraryFile::write (numberedLibrary (programs), getDefaultLibraryFile());
+    KwsFile list;
+    placeAsOnThePage (list);
+    LibrarySave save (list);
+    save.loadDefaultLibrary();
+    SharedSaver::process().waitUntilIdle();
+    int added = 0;
+
+    for (auto _ : state)
+    {
+        if (anotherWrote)
+        {
+            state.PauseTiming();
+            auto theirs = LibraryFile::read (getDefaultLibraryFile());
+            theirs.append (libraryProgram (800000 + added).getData(), 1);
+            LibraryFile::write (theirs, getDefaultLibraryFile());
+            state.ResumeTiming();
+        }
+
+        const int at = programs / 2;
+        if (edit == 0)
+            list.renameProgram (at, "Renamed " + juce::String (added % 10), list.getModel().getLibrary().getCategory (at));
+        else if (edit == 1)
+            list.renameProgram (at, list.getModel().getLibrary().getProgramName (at), added % 26);
+        else
+            list.addProgram ("Added", libraryProgram (900000 + added));
+        save.changed();
+        ++added;
+
+        state.PauseTiming();
+        SharedSaver::process().waitUntilIdle();
+        state.ResumeTiming();
+        save.takeOutcomes();
+    }
+}
+BENCHMARK (Library_EditOnTheMessageThread)
+    ->ArgsProduct ({ { 20000, 409600 }, { 0, 1, 2 }, { 0, 1 } })
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (5);

@@ -17,9 +17,12 @@ void HostViewUpdater::start()
 
 void HostViewUpdater::stop()
 {
+    // Joined, never killed: the thread waits for the hub's signal, its own
+    // pause, or a read of the bank-data file, which takes no lock.
     signalThreadShouldExit();
     hub.getEditBufferReplacedSignal().post();
-    stopThread (5000);
+    notify();
+    waitForThreadToExit (-1);
     cancelPendingUpdate();
 }
 
@@ -34,7 +37,7 @@ void HostViewUpdater::run()
             return;
 
         // Here, not on the audio thread, which loaded the slot, nor on the
-        // message thread, which should not wait for the file's lock.
+        // message thread, which should not wait to read the file.
         hub.takeInBankDataFileAfterLoad();
         triggerAsyncUpdate();
         wait (kMinIntervalMs);

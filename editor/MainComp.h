@@ -113,7 +113,7 @@ public:
     void showRefusedHostSysEx();
     // The bar's notice of chosen ports that are missing or opening, or none.
     void showPortsState (MidiCntrState::PortsState state);
-    void showSaveFailure (MidiCntrState::AutoSaved file);
+    void showSaveFailure (int file);
     // A program as the transfer overlay names it: "A:1" to "C:128".
     static juce::String programText (int bank, int program);
 

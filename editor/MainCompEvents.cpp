@@ -101,7 +101,7 @@ void MainComp::handleUiEvent (juce::int64 code)
             break;
 
         case kUiSaveFailed:
-            showSaveFailure ((MidiCntrState::AutoSaved) UiEventCode::value (code));
+            showSaveFailure (UiEventCode::value (code));
             break;
 
         case kUiBankContentsChanged:
@@ -141,15 +141,17 @@ void MainComp::showPortsState (MidiCntrState::PortsState state)
         appBar->hideNotice();
 }
 
-void MainComp::showSaveFailure (MidiCntrState::AutoSaved file)
+void MainComp::showSaveFailure (int file)
 {
-    static const char* const what[] = { "Banks", "Settings", "MIDI ports" };
-    if (file < 0 || file >= MidiCntrState::kNumAutoSaved)
+    static const char* const what[] = { "Banks not saved: ", "Settings not saved: ", "MIDI ports not saved: ",
+                                        "Shared files not locked: " };
+    static_assert (std::size (what) == MidiCntrState::kNoSharedLock + 1);
+    if (file < 0 || file > MidiCntrState::kNoSharedLock)
         return;
 
     // The bar has room for the reason, not for the folder's path.
     if (const auto failure = hub.takeSaveFailure (file); failure.failed())
-        appBar->showNotice (juce::String (what[file]) + " not saved: " + SharedStore::reasonOf (failure));
+        appBar->showNotice (juce::String (what[file]) + SharedStore::reasonOf (failure));
 }
 
 void MainComp::refreshAll()

@@ -1,4 +1,5 @@
 #include "core/storage/SettingsFile.h"
+#include "core/storage/SharedSaver.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -39,6 +40,8 @@ public:
 
     void OnTestEnd (const testing::TestInfo&) override
     {
+        // What the test's instances left to save lands in its own folder.
+        SharedSaver::process().waitUntilIdle();
         setSettingsFolderOverride ({});
         folder.deleteRecursively();
     }

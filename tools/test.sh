@@ -69,12 +69,13 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # ThreadSanitizer over the tests that run several threads: hub queues, MIDI
 # input while blocks are processed, transfers, host MIDI, editors closing
-# while events arrive, the bank-data file saved while programs arrive, an
-# instance built while the display changes, the latency slider moved while
-# the host plays, the Linux device layer's threads against the sequencer
-# stand-in, and the host tests, whose module is sanitized too and takes
-# the runtime from the test process. Races inside the framework's VST3
-# wrapper are left out by name (tools/tsan-suppressions.txt).
+# while events arrive, the bank-data file saved while programs arrive, the
+# shared files' saver while another process holds their lock, the library
+# page's saves, an instance built while the display changes, the latency
+# slider moved while the host plays, the Linux device layer's threads against
+# the sequencer stand-in, and the host tests, whose module is sanitized too
+# and takes the runtime from the test process. Races inside the framework
+# are left out by name (tools/tsan-suppressions.txt).
 tsan=build/tsan
 CC=clang CXX=clang++ cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$clang_lines_only" "$clang_lines_only_cxx" \
     -DBRINDLEMARK_SANITIZE=thread -DBRINDLEMARK_TOOLS=OFF >/dev/null
@@ -82,9 +83,9 @@ cmake --build "$tsan" --target brindlemark_core_tests brindlemark_view_thread_te
     brindlemark_alsa_tests
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tools/tsan-suppressions.txt"
 "$tsan"/tests/brindlemark_core_tests \
-    --gtest_filter='HubFixture.*:HardwareInput*:Exchange.*:HostMidi.*:OutputRig.*:TwoOutputs.*:ProcessorClock.*:BankTransmitter.*:SendQueueRig.*:SoundOrder.*:ProcessorThreads.ABurst*:SharedSettingsFolder.*'
+    --gtest_filter='HubFixture.*:HardwareInput*:Exchange.*:HostMidi.*:OutputRig.*:TwoOutputs.*:ProcessorClock.*:BankTransmitter.*:SendQueueRig.*:SoundOrder.*:ProcessorThreads.ABurst*:SharedSettingsFolder.*:SharedLockStall.*'
 "$tsan"/tests/brindlemark_view_thread_tests \
-    --gtest_filter='Editor.EventsFromTheMidiThread*:Editor.Recv*:Menus.Cancel*:EditorShell.OpensAtTheSizeThatSuits*:SetupEditor.TheLatencySliderMoves*:PresetBankThreads.*'
+    --gtest_filter='Editor.EventsFromTheMidiThread*:Editor.Recv*:Menus.Cancel*:EditorShell.OpensAtTheSizeThatSuits*:SetupEditor.TheLatencySliderMoves*:PresetBankThreads.*:LibraryWindow.AChangeOnAPage*:LibraryWindow.AnAppend*'
 # The bank transmit's 25 seconds of cable add nothing the other cases miss.
 "$tsan"/tests/brindlemark_alsa_tests --gtest_filter='-Sends/AlsaOutput.*/BankTransmit'
 # Left out: the cable test, which holds the notes' lag to the wall clock that

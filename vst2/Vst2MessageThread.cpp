@@ -26,10 +26,10 @@ public:
         started.wait (10000);
     }
 
+    // Joined, never cancelled: a thread cut short would take the host with
+    // it. The message posted wakes the loop, which then ends.
     ~LoopThread() override
     {
-        // Joined, never cancelled: a thread cut short would take the host
-        // with it.
         signalThreadShouldExit();
         juce::MessageManager::callAsync ([] {}); // wakes the loop
         waitForThreadToExit (-1);

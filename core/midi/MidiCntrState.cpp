@@ -20,6 +20,14 @@ MidiCntrState::MidiCntrState() : claimFiles (getSettingsFolder(), this)
 
 void MidiCntrState::initialise()
 {
+    // The files as at construction: a save finishing after the instance
+    // went still writes where it read.
+    saveLink->owner = this;
+    saveLink->settingsFolder = getSettingsFolder();
+    saveLink->bankFile = getBankDataFile();
+    saveLink->settingsFile = getGlobalSettingsFile();
+    saveLink->portsFile = getPortSettingsFile();
+
     loadOrSaveSettings (kLoadSettings);
     for (int i = 0; i < kNumAppendedSlots; ++i)
         settingsList.add ("0");
@@ -58,18 +66,24 @@ MidiCntrState::~MidiCntrState()
     // The input goes first: what it delivers reaches the ports.
     if (ports->selectedInput >= 0)
         ports->closeDevice (true, ports->selectedInput);
-    saveRetry.stopTimer();
-    if (saveFailing[kPortsFile])
-        writePortSettings(); // a last try
     ports.reset();
     scanResultSaver.cancelPendingUpdate();
     bankDataSaver.stop();
 
     // Another instance may have written since: only what this one changed.
+    // What is still to save goes to the SharedSaver, which outlives us; a
+    // save of ours waiting there for the lock saves it once the lock is had.
     if (settingsList != savedSettings || savedSettings != fileSettings)
         loadOrSaveSettings (kSaveSettings);
-    saveBankDataFile();
     leaveInstancesHere();
+    {
+        // The banks' image only when there is something to save: a gone
+        // instance's save may wait long for the lock.
+        const std::lock_guard<std::mutex> sl (saveLink->mutex);
+        saveLink->left = takePendingStores (! saveLink->bankFile.existsAsFile());
+        saveLink->owner = nullptr;
+    }
+    postBankSave();
 }
 
 //==============================================================================
@@ -210,7 +224,9 @@ void MidiCntrState::setSlotByte (int bank, int program, int position, int value)
 
 void MidiCntrState::markSlotChanged (int bank, int program) noexcept
 {
-    changedSlots.set ((size_t) (bank * Bank_Program::kNumPrograms + program));
+    const auto key = (size_t) (bank * Bank_Program::kNumPrograms + program);
+    changedSlots.set (key);
+    slotTimes[key] = BankDataFile::storeTimeNow();
     bankDataSaver.changed();
 }
 

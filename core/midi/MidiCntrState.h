@@ -18,6 +18,8 @@
 #include "core/model/ParamTables.h"
 #include "core/storage/BankDataFile.h"
 #include "core/storage/DeferredSave.h"
+#include "core/storage/SettingsFile.h"
+#include "core/storage/SharedSaver.h"
 #include "core/storage/SharedStore.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -290,18 +292,21 @@ public:
 
     // Bank-data file: banks A, B and C between sessions, shared by every
     // instance. A save puts the slots changed since the file was read over
-    // the file as it stands, and takes in the others; it runs soon after each
-    // change, and at close, and writes nothing when nothing changed and the
-    // file exists. False when the write failed: the slots go with the next
-    // try, and the bar says so once.
+    // the file as it stands, each unless the file holds a newer store of it,
+    // and takes in the others; it runs on the process's SharedSaver soon
+    // after each change, and once more after the instance is gone, and
+    // writes nothing when nothing changed and the file exists. A save that
+    // fails is said once (kUiSaveFailed) and tried again.
     juce::MemoryBlock loadBankDataFile() const;
+    // The save itself, on the calling thread, which waits for the lock: a
+    // plug-in's thread or a test's, never the DAW's. False when it failed.
     bool saveBankDataFile();
-    // Before a slot is shown, loaded or sent: the other instances of this
-    // process save what they changed, and a file written since this one last
-    // read or wrote it is taken in, but for the slots changed here and not
-    // yet saved. Any thread but the audio thread.
+    // Before a slot is shown, loaded or sent: the newer stores the other
+    // instances of this process have not saved yet, and a file written since
+    // this one last read or wrote it, are taken in, but for the slots stored
+    // here later. Any thread but the audio thread; waits for no lock.
     void takeInBankDataFile();
-    // The same without the others' saves: what the editor's poll does.
+    // The same without the others' stores: what the editor's poll does.
     void takeInBankDataFileIfNewer();
     // After a slot was loaded into the edit buffer: a file written before the
     // load is taken in, and the edit buffer, still the stale program it
@@ -311,13 +316,15 @@ public:
     void takeInBankDataFileAfterLoad();
 
     // The files the hub saves by itself. One whose save fails is said once
-    // (kUiSaveFailed, with the file) and tried again until a save works: the
-    // banks by their saving thread, the settings and the ports every
-    // kSaveRetryMs on the message thread.
+    // (kUiSaveFailed, with the file) and tried again by the SharedSaver
+    // every kSaveRetryMs until a save works, after the instance is gone too.
+    // kNoSharedLock: the lock other processes honour could not be had, and
+    // the saves go on without it; said once.
     enum AutoSaved : int { kBanksFile, kSettingsFile, kPortsFile, kNumAutoSaved };
-    static constexpr int kSaveRetryMs = (int) DeferredSave::kRetryMs;
+    static constexpr int kNoSharedLock = kNumAutoSaved;
+    static constexpr int kSaveRetryMs = (int) SharedSaver::kRetryMs;
     // Message thread: why the file's last failed save failed, once per failure.
-    juce::Result takeSaveFailure (AutoSaved file);
+    juce::Result takeSaveFailure (int file);
 
     const ParameterTables& getParameterTables() const noexcept { return parameterTables; }
     int nrpnToParam (int nrpn) const noexcept { return parameterTables.nrpnToParam (nrpn); }
@@ -382,11 +389,63 @@ private:
     void loadEditBufferFromSlot (int bank, int program) noexcept;
     // With the image lock held: the slot goes to the file soon.
     void markSlotChanged (int bank, int program) noexcept;
-    // Under the SharedStore lock: the image's whole slots into the banks, but
-    // for those changed here and not yet saved, and into the edit buffer
-    // that holds a slot's old program as loaded and not yet checked (see
-    // takeInBankDataFileAfterLoad). True when a slot changed.
-    bool takeInBankImage (const juce::MemoryBlock& image);
+    // The image's whole slots (only those of `only`, if given) into the
+    // banks where they are newer than what a slot holds: stored later than a
+    // store made here and not saved yet, or no older than what the slot was
+    // last given. The edit buffer that holds a slot's old program as loaded
+    // and not yet checked (see takeInBankDataFileAfterLoad) follows. True
+    // when a slot changed.
+    bool takeInBankImage (const juce::MemoryBlock& image, const BankDataFile::StoreTimes& times,
+                          const BankDataFile::ChangedSlots* only = nullptr);
+
+    // What a bank save writes: the banks as they are (only when a slot was
+    // stored, or wholeImage), the slots stored here since the last save,
+    // and when each slot was stored.
+    struct PendingStores
+    {
+        juce::MemoryBlock image;
+        BankDataFile::ChangedSlots changed;
+        BankDataFile::StoreTimes times {};
+    };
+    PendingStores takePendingStores (bool wholeImage = false) const;
+
+    // What the SharedSaver's jobs share with the instance, which may go
+    // while a job waits for the lock: the job then saves what it left.
+    struct SaveLink
+    {
+        // Set as the instance is made, before any job: read by any thread.
+        juce::File settingsFolder, bankFile, settingsFile, portsFile;
+        // The rest under mutex, which the message thread and the saver's
+        // thread hold for copies only, never across a file's I/O. The saver
+        // calls the owner only with it held; the destructor clears owner.
+        std::mutex mutex;
+        MidiCntrState* owner = nullptr;
+        PendingStores left; // the bank stores the instance left
+        // The settings and ports to save, and what the instance changed.
+        struct Settings
+        {
+            juce::StringArray list;
+            std::bitset<kNumStoredSlots> changed; // here, since the file was read or written
+            juce::StringArray file;
+        };
+        struct Ports
+        {
+            juce::StringArray list;
+            std::vector<bool> changed; // here, since the file was read or written
+        };
+        std::optional<Settings> settings;
+        std::optional<Ports> ports;
+    };
+    static bool runBankSave (const std::shared_ptr<SaveLink>& link);
+    static bool runSettingsSave (const std::shared_ptr<SaveLink>& link);
+    static bool runPortsSave (const std::shared_ptr<SaveLink>& link);
+    // On the saving thread, after the Lock, with the link's mutex held: the
+    // save's outcome, and a missing cross-process lock once, to the instance
+    // if it is still there.
+    static void noteOwner (SaveLink& link, int file, const juce::Result& written);
+    void postBankSave();
+    void postSettingsSave();
+    void postPortsSave();
     // A dump the synthesizer stores (a program) is followed by the silence
     // it needs for that.
     bool sendDump (const juce::uint8* bytes, int size, bool stored);
@@ -415,16 +474,9 @@ private:
         void handleAsyncUpdate() override { hub.followDevices(); }
         MidiCntrState& hub;
     };
-    // Tries the settings and the ports again while their last save failed.
-    struct SaveRetry : juce::Timer
-    {
-        explicit SaveRetry (MidiCntrState& h) : hub (h) {}
-        void timerCallback() override;
-        MidiCntrState& hub;
-    };
     // Any thread: a failure is kept for the bar and posted once; a success
     // ends the spell.
-    void noteSave (AutoSaved file, const juce::Result& result);
+    void noteSave (int file, const juce::Result& result);
     void selectDevice (bool input, int position);
     // Every output opening and closing goes through here.
     void setOutputOpen (bool open);
@@ -499,14 +551,18 @@ private:
 
     std::unique_ptr<Bank_Program> bankA, bankB, bankC;
     std::array<Bank_Program*, kNumHardwareBanks> bankList {};
-    BankDataFile::ChangedSlots changedSlots; // under imageLock: changed since the file was written
-    SharedStore::Stamp bankFileStamp;        // under the SharedStore lock: the file as last read or written
-    // The saving threads set the reason and raise the flag once; the message
+    BankDataFile::ChangedSlots changedSlots; // under imageLock: stored here since the file was written
+    BankDataFile::StoreTimes slotTimes {};   // under imageLock: when each slot's program was stored
+    // Under takeInLock, which a reader holds for a read of the file: the bank
+    // file and its store times as last read or written.
+    std::mutex takeInLock;
+    SharedStore::Stamp bankFileStamp, timesFileStamp;
+    // The saving thread sets the reason and raises the flag once; the message
     // thread takes the reason. A save that works lowers the flag.
     std::mutex saveFailureLock;
-    std::array<juce::String, kNumAutoSaved> saveFailures;
-    std::array<std::atomic<bool>, kNumAutoSaved> saveFailing {};
-    SaveRetry saveRetry { *this };
+    std::array<juce::String, kNumAutoSaved + 1> saveFailures;
+    std::array<std::atomic<bool>, kNumAutoSaved + 1> saveFailing {};
+    std::shared_ptr<SaveLink> saveLink = std::make_shared<SaveLink>();
     // The processor's, not ours, and it outlives us; set under imageLock.
     Bank_Program* hostBank = nullptr;
     // Under imageLock: the slot last loaded into the edit buffer, as
@@ -550,8 +606,12 @@ private:
     std::atomic<int> transferDone { 0 };
     bool editorOpen = false, firstOpenDone = false; // message thread
 
-    // Last: its thread stops before anything it saves goes.
-    DeferredSave bankDataSaver { "Brm bank save", [this] { return saveBankDataFile(); } };
+    // Last: its thread stops before anything it saves goes. It only hands
+    // the save to the SharedSaver, and so never waits for the lock.
+    DeferredSave bankDataSaver { "Brm bank save", [this] {
+                                    postBankSave();
+                                    return true;
+                                } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)
 };

@@ -56,36 +56,11 @@ void MidiCntrState::setDefaultSettings()
 
 void MidiCntrState::loadOrSaveSettings (int mode)
 {
-    const SharedStore::Lock shared;
     const auto file = getGlobalSettingsFile();
 
     if (mode == kSaveSettings)
     {
-        // What this instance changed since it read or wrote the file goes over
-        // the file as it stands, so another instance's changes stay; so does
-        // what its start put right, unless another instance wrote that slot
-        // since. A file gone or damaged meanwhile gets the list in memory as
-        // it stands.
-        auto merged = settingsList;
-        const auto onDisk = parseSettingsText (readSettingsText (file));
-        if (onDisk.size() >= kNumStoredSlots)
-        {
-            for (int i = 0; i < juce::jmin (merged.size(), (int) kNumStoredSlots); ++i)
-            {
-                const bool changedHere = settingsList[i] != savedSettings[i];
-                const bool putRightAtStart = savedSettings[i] != fileSettings[i] && onDisk[i] == fileSettings[i];
-                if (! changedHere && ! putRightAtStart)
-                    merged.set (i, onDisk[i]);
-            }
-        }
-
-        const auto written = merged == onDisk ? juce::Result::ok() : writeTextFile (buildSettingsText (merged), file);
-        noteSave (kSettingsFile, written);
-        if (written.wasOk())
-        {
-            savedSettings = settingsList;
-            fileSettings = settingsList;
-        }
+        postSettingsSave();
         return;
     }
 
@@ -95,8 +70,8 @@ void MidiCntrState::loadOrSaveSettings (int mode)
     if (! file.existsAsFile())
     {
         setDefaultSettings();
-        noteSave (kSettingsFile, writeTextFile (buildSettingsText (settingsList), file));
-        fileSettings = settingsList;
+        savedSettings = fileSettings = settingsList;
+        postSettingsSave();
         return;
     }
 
@@ -419,9 +394,8 @@ juce::String MidiCntrState::getOpeningPorts() const
 
 void MidiCntrState::loadOrSavePortSettings (int mode)
 {
-    const SharedStore::Lock shared;
-    if (! getPortSettingsFile().existsAsFile() && writeBlockToFile (PortSettingsFile::build (portSettings), getPortSettingsFile()))
-        filePortSettings = portSettings;
+    if (! getPortSettingsFile().existsAsFile())
+        postPortsSave();
 
     if (mode == kLoadPorts)
         readPortSettings();
@@ -431,7 +405,6 @@ void MidiCntrState::loadOrSavePortSettings (int mode)
 
 void MidiCntrState::readPortSettings()
 {
-    const SharedStore::Lock shared;
     const auto file = readFileToBlock (getPortSettingsFile());
 
     if (file.getSize() <= 2)
@@ -448,25 +421,5 @@ void MidiCntrState::readPortSettings()
 void MidiCntrState::writePortSettings()
 {
     portSettings.set (3, juce::String (ports->sysExBufferSizeMode));
-
-    const SharedStore::Lock shared;
-    const auto file = getPortSettingsFile();
-    const auto onDisk = readFileToBlock (file);
-
-    // A file gone or damaged meanwhile gets every item as this instance has it.
-    auto merged = portSettings;
-    if (onDisk.getSize() > 2 && filePortSettings.size() == portSettings.size())
-    {
-        auto diskSettings = PortSettingsFile::defaults();
-        PortSettingsFile::parse (onDisk, diskSettings);
-        for (int i = 0; i < merged.size(); ++i)
-            if (portSettings[i] == filePortSettings[i])
-                merged.set (i, diskSettings[i]);
-    }
-
-    const auto image = PortSettingsFile::build (merged);
-    const auto written = image == onDisk ? juce::Result::ok() : writeBlockToFile (image, file);
-    noteSave (kPortsFile, written);
-    if (written.wasOk())
-        filePortSettings = portSettings;
+    postPortsSave();
 }

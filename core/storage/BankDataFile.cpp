@@ -1,5 +1,11 @@
 #include "core/storage/BankDataFile.h"
 
+#include "core/storage/SettingsFile.h"
+#include "core/storage/SharedStore.h"
+
+#include <atomic>
+#include <chrono>
+
 namespace BankDataFile
 {
 juce::MemoryBlock build (const Bank_Program& bankA, const Bank_Program& bankB, const Bank_Program& bankC)
@@ -23,10 +29,9 @@ bool holdsSlot (const juce::MemoryBlock& image, int bankIndex, int slot) noexcep
     return image.getSize() >= (size_t) kSmallestImage && image.getSize() >= slotOffset (bankIndex, slot) + ProgramImage::kSize;
 }
 
-juce::MemoryBlock merge (const juce::MemoryBlock& onDisk, const Bank_Program& bankA, const Bank_Program& bankB,
-                         const Bank_Program& bankC, const ChangedSlots& changed)
+juce::MemoryBlock merge (const juce::MemoryBlock& onDisk, const juce::MemoryBlock& ours, const ChangedSlots& changed)
 {
-    auto block = build (bankA, bankB, bankC);
+    auto block = ours;
     auto* bytes = static_cast<juce::uint8*> (block.getData());
     const auto* disk = static_cast<const juce::uint8*> (onDisk.getData());
 
@@ -47,6 +52,54 @@ juce::MemoryBlock merge (const juce::MemoryBlock& onDisk, const Bank_Program& ba
         block.append (disk + kSize, onDisk.getSize() - (size_t) kSize);
 
     return block;
+}
+juce::File storeTimesFileFor (const juce::File& bankDataFile)
+{
+    const auto target = SharedStore::targetOf (bankDataFile);
+    return target.getSiblingFile (target.getFileNameWithoutExtension() + ".times");
+}
+
+StoreTimes readStoreTimes (const juce::File& timesFile)
+{
+    StoreTimes times {};
+    const auto block = readFileToBlock (timesFile);
+    if (block.getSize() != (size_t) kTimesSize || memcmp (block.getData(), kTimesMagic, (size_t) kTimesMagicSize) != 0)
+        return times;
+
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData()) + kTimesMagicSize;
+    for (size_t i = 0; i < times.size(); ++i)
+    {
+        juce::uint64 value = 0;
+        for (int b = 7; b >= 0; --b)
+            value = (value << 8) | bytes[i * 8 + (size_t) b];
+        times[i] = (juce::int64) value;
+    }
+    return times;
+}
+
+juce::MemoryBlock buildStoreTimes (const StoreTimes& times)
+{
+    juce::MemoryBlock block (kTimesMagic, (size_t) kTimesMagicSize);
+    for (auto time : times)
+    {
+        juce::uint8 bytes[8];
+        for (int b = 0; b < 8; ++b)
+            bytes[b] = (juce::uint8) (((juce::uint64) time >> (8 * b)) & 0xFF);
+        block.append (bytes, sizeof (bytes));
+    }
+    return block;
+}
+
+juce::int64 storeTimeNow() noexcept
+{
+    static std::atomic<juce::int64> last { 0 };
+    const auto now = (juce::int64) std::chrono::duration_cast<std::chrono::microseconds> (std::chrono::system_clock::now().time_since_epoch()).count();
+    auto previous = last.load();
+    auto time = now;
+    do
+        time = juce::jmax (now, previous + 1);
+    while (! last.compare_exchange_weak (previous, time));
+    return time;
 }
 } // namespace BankDataFile
 

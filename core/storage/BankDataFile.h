@@ -2,6 +2,7 @@
 
 #include "core/model/Bank_Program.h"
 
+#include <array>
 #include <bitset>
 
 // The hardware banks A, B and C between a header and a trailer text, each bank
@@ -25,12 +26,29 @@ using ChangedSlots = std::bitset<3 * Bank_Program::kNumPrograms>;
 bool holdsSlot (const juce::MemoryBlock& image, int bankIndex, int slot) noexcept;
 constexpr size_t slotOffset (int bankIndex, int slot) { return (size_t) (bankOffset (bankIndex) + slot * ProgramImage::kSize); }
 
-// What to write over the file that holds onDisk: the changed slots from the
-// banks in memory, every other slot the file holds whole as it holds it, the
-// banks in memory where it holds none, and whatever the file holds past its
-// known end.
-juce::MemoryBlock merge (const juce::MemoryBlock& onDisk, const Bank_Program& bankA, const Bank_Program& bankB,
-                         const Bank_Program& bankC, const ChangedSlots& changed);
+// What to write over the file that holds onDisk: the changed slots from
+// ours (an image built from the banks in memory), every other slot the file
+// holds whole as it holds it, ours where it holds none, and whatever the
+// file holds past its known end.
+juce::MemoryBlock merge (const juce::MemoryBlock& onDisk, const juce::MemoryBlock& ours, const ChangedSlots& changed);
+
+// When the program in each slot was stored, in microseconds since 1970, 0
+// for unknown: kept in a side file beside the file's target, written after
+// it under the same lock, so that a merge keeps the newer store of a slot
+// rather than the later save. The bank-data file itself stays as it was.
+// The side file: kTimesMagic, then one little-endian 64-bit time per slot
+// in slot order; any other content reads as all unknown.
+using StoreTimes = std::array<juce::int64, 3 * Bank_Program::kNumPrograms>;
+constexpr char kTimesMagic[] = "BrmStoreTimes1\n";
+constexpr int kTimesMagicSize = (int) sizeof (kTimesMagic) - 1;
+constexpr int kTimesSize = kTimesMagicSize + 8 * 3 * Bank_Program::kNumPrograms;
+
+juce::File storeTimesFileFor (const juce::File& bankDataFile);
+StoreTimes readStoreTimes (const juce::File& timesFile);
+juce::MemoryBlock buildStoreTimes (const StoreTimes& times);
+// Now, and later than any store time this process gave before. Any thread:
+// takes no lock and allocates nothing.
+juce::int64 storeTimeNow() noexcept;
 } // namespace BankDataFile
 
 // One byte per character: the low 8 bits of its code.

@@ -17,9 +17,10 @@ void DeferredSave::start()
 
 void DeferredSave::stop()
 {
+    // Joined, never killed: the thread waits for nothing but its signal.
     signalThreadShouldExit();
     signal.post();
-    stopThread (10000);
+    waitForThreadToExit (-1);
 }
 
 void DeferredSave::run()

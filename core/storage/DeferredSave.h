@@ -20,7 +20,8 @@ public:
     static constexpr double kRetryMs = 2000.0;
 
     // save runs on this thread; its owner guards what it reads. It returns
-    // false when it failed.
+    // false when it failed. It must not wait for long: stop() joins the
+    // thread, and never kills it.
     DeferredSave (const juce::String& threadName, std::function<bool()> save);
     ~DeferredSave() override;
 

@@ -9,28 +9,31 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace SharedStore
 {
 namespace
 {
-std::recursive_mutex& processMutex()
-{
-    static std::recursive_mutex mutex;
-    return mutex;
-}
+// Made as the module loads, so that it outlives the SharedSaver, whose
+// last saves take it as the module unloads.
+std::recursive_mutex processMutexObject;
+std::recursive_mutex& processMutex() { return processMutexObject; }
 
-// Both under processMutex.
+// All under processMutex.
 int depth = 0;
 int lockFile = -1;
+juce::File lockedFolder;
 
-std::function<void()>& beforeRename()
-{
-    static std::function<void()> hook;
-    return hook;
-}
+// Folders whose lock file could not be opened, and whether that was said.
+std::mutex lockFailureMutex;
+std::map<juce::String, std::pair<juce::String, bool>> lockFailures;
+
+std::mutex hookMutex;
+std::function<void()> beforeRename;
 
 constexpr int kMostLinksFollowed = 40;
 
@@ -53,15 +56,43 @@ std::optional<juce::File> followLinks (juce::File file)
 
 // A save killed between writing its temporary file and renaming it leaves
 // the temporary file behind. With the Lock held no save of any process is
-// under way, so every one of them there is such a leftover.
-void removeLeftTemporaries()
+// under way, so every one of them in the settings folder is such a leftover,
+// and so is every one of this target's beside it.
+void removeLeftTemporaries (const juce::File& target)
 {
-    const auto folder = getSettingsFolder();
-    if (folder == juce::File() || ! folder.isDirectory())
+    // Without the flock another process's save may be under way.
+    if (depth == 0 || lockFile < 0)
         return;
 
-    for (const auto& left : folder.findChildFiles (juce::File::findFiles, false, ".*_temp*"))
-        left.deleteFile();
+    const auto sweep = [] (const juce::File& folder, const juce::String& pattern) {
+        if (folder != juce::File() && folder.isDirectory())
+            for (const auto& left : folder.findChildFiles (juce::File::findFiles, false, pattern))
+                left.deleteFile();
+    };
+    sweep (lockedFolder, ".*_temp*");
+    if (target.getParentDirectory() != lockedFolder)
+        sweep (target.getParentDirectory(), "." + target.getFileNameWithoutExtension() + "_temp*" + target.getFileExtension());
+}
+
+void noteLockFailure (const juce::File& folder, int error)
+{
+    const std::lock_guard<std::mutex> sl (lockFailureMutex);
+    auto& entry = lockFailures[folder.getFullPathName()];
+    if (entry.first.isEmpty())
+        entry.first = "Cannot lock " + folder.getChildFile (kLockFileName).getFullPathName() + ": " + juce::String (std::strerror (error));
+}
+
+// A lock file that may not be written is still one to flock: a read-only
+// descriptor takes the same lock.
+int openLockFile (const juce::File& folder)
+{
+    const auto path = folder.getChildFile (kLockFileName).getFullPathName();
+    int fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        fd = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        noteLockFailure (folder, errno);
+    return fd;
 }
 
 // Failures name the file being replaced, not the temporary one.
@@ -107,31 +138,83 @@ void flushFolder (const juce::File& folder)
 }
 } // namespace
 
-Lock::Lock()
+Lock::Lock (const juce::File& folder, const std::function<bool()>& stopWaiting)
 {
-    processMutex().lock();
-    if (depth++ > 0)
-        return;
+    const auto giveUp = [&stopWaiting] { return stopWaiting && stopWaiting(); };
 
-    const auto folder = getSettingsFolder();
-    if (folder == juce::File() || ! folder.createDirectory())
-        return;
+    // Polled, not blocked on, so that a thread told to stop is never stuck here.
+    while (! processMutex().try_lock())
+    {
+        if (giveUp())
+            return;
+        std::this_thread::sleep_for (std::chrono::milliseconds (kPollMs));
+    }
 
-    lockFile = ::open (folder.getChildFile (kLockFileName).getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lockFile >= 0)
-        while (::flock (lockFile, LOCK_EX) != 0 && errno == EINTR) {}
+    if (depth > 0)
+    {
+        ++depth;
+        held = true;
+        return;
+    }
+
+    int fd = -1;
+    if (folder != juce::File())
+    {
+        folder.createDirectory();
+        fd = openLockFile (folder);
+    }
+
+    while (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error != EWOULDBLOCK)
+        {
+            noteLockFailure (folder, error);
+            ::close (fd);
+            fd = -1;
+            break;
+        }
+        if (giveUp())
+        {
+            ::close (fd);
+            processMutex().unlock();
+            return;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (kPollMs));
+    }
+
+    depth = 1;
+    lockFile = fd;
+    lockedFolder = folder;
+    held = true;
 }
 
 Lock::~Lock()
 {
+    if (! held)
+        return;
+
     // Closing the file ends the flock; the file itself stays, since another
     // process may be waiting on it.
-    if (--depth == 0 && lockFile >= 0)
+    if (--depth == 0)
     {
-        ::close (lockFile);
+        if (lockFile >= 0)
+            ::close (lockFile);
         lockFile = -1;
+        lockedFolder = juce::File();
     }
     processMutex().unlock();
+}
+
+juce::String takeLockFailure (const juce::File& folder)
+{
+    const std::lock_guard<std::mutex> sl (lockFailureMutex);
+    const auto found = lockFailures.find (folder.getFullPathName());
+    if (found == lockFailures.end() || std::exchange (found->second.second, true))
+        return {};
+    return found->second.first;
 }
 
 bool Stamp::operator== (const Stamp& other) const noexcept
@@ -157,12 +240,17 @@ juce::Result replace (const juce::File& file, const void* data, size_t size)
     if (file == juce::File() || file.getFullPathName().isEmpty())
         return juce::Result::fail ("No file to write");
 
-    const Lock lock;
-    removeLeftTemporaries();
-
     const auto target = followLinks (file);
     if (! target)
         return failure ("Cannot write", file, ELOOP);
+
+    // Only a thread that holds the Lock knows no save is under way; any
+    // other (a save to a file of the user's) must not wait for it.
+    if (processMutex().try_lock())
+    {
+        removeLeftTemporaries (*target);
+        processMutex().unlock();
+    }
     if (target->isDirectory())
         return failure ("Cannot write", *target, EISDIR);
     if (const auto made = target->getParentDirectory().createDirectory(); made.failed())
@@ -176,8 +264,13 @@ juce::Result replace (const juce::File& file, const void* data, size_t size)
     if (auto written = writeAndFlush (temp.getFile(), *target, data, size, mode); written.failed())
         return written;
 
-    if (beforeRename())
-        beforeRename()();
+    std::function<void()> hook;
+    {
+        const std::lock_guard<std::mutex> sl (hookMutex);
+        hook = beforeRename;
+    }
+    if (hook)
+        hook();
 
     if (::rename (temp.getFile().getFullPathName().toRawUTF8(), target->getFullPathName().toRawUTF8()) != 0)
         return failure ("Cannot replace", *target, errno);
@@ -191,9 +284,14 @@ juce::String reasonOf (const juce::Result& failed)
     return failed.getErrorMessage().fromLastOccurrenceOf (": ", false, false);
 }
 
+juce::File targetOf (const juce::File& file)
+{
+    return followLinks (file).value_or (file);
+}
+
 void setBeforeRename (std::function<void()> hook)
 {
-    const Lock lock;
-    beforeRename() = std::move (hook);
+    const std::lock_guard<std::mutex> sl (hookMutex);
+    beforeRename = std::move (hook);
 }
 } // namespace SharedStore

@@ -12,16 +12,32 @@ namespace SharedStore
 // Held around every read-merge-replace of a shared file: a process-wide mutex
 // for the threads of this process, and an flock on a lock file in the
 // settings folder, which other processes honour. Re-entrant on one thread.
-// Without a settings folder, only the mutex.
+// Without a settings folder, only the mutex. Only the plug-in's own threads
+// take it, never the DAW's: another process may hold it for as long as its
+// disk stalls. A reader needs none, since every replace is a rename.
 class Lock
 {
 public:
-    Lock();
+    // Waits until the lock is had, or until stopWaiting says to give up,
+    // which it is asked every kPollMs while another holds the lock.
+    explicit Lock (const juce::File& settingsFolder, const std::function<bool()>& stopWaiting = {});
     ~Lock();
 
+    // False when the wait was given up: nothing may be replaced then.
+    bool isHeld() const noexcept { return held; }
+
+    static constexpr int kPollMs = 10;
+
 private:
+    bool held = false;
+
     JUCE_DECLARE_NON_COPYABLE (Lock)
 };
+
+// Why no lock other processes honour could be had in this folder (its lock
+// file could be neither made nor opened), once: empty ever after, and empty
+// when the lock works. A save goes on without it, with the process's mutex.
+juce::String takeLockFailure (const juce::File& settingsFolder);
 
 constexpr const char* kLockFileName = "settings.lock";
 
@@ -41,10 +57,13 @@ Stamp stampOf (const juce::File& file);
 
 // Writes the data to a temporary file beside the file (beside its target,
 // for a symbolic link, which stays a link), flushes it to the disk and
-// renames it over the old one, under the Lock. The old file stays whole
-// whatever fails, and the result says what did. Temporary files a killed
-// save left in the settings folder go first.
+// renames it over the old one. The caller holds the Lock. The old file stays
+// whole whatever fails, and the result says what did. Temporary files a
+// killed save left beside that target go first.
 juce::Result replace (const juce::File& file, const void* data, size_t size);
+
+// The file a replace writes: a link's target, followed to its end.
+juce::File targetOf (const juce::File& file);
 
 // Why a replace failed, in the system's words ("No space left on device"),
 // without the path its message names.

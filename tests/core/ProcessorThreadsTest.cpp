@@ -35,7 +35,7 @@ TEST (ProcessorThreads, EachThreadThePluginStartsShowsAShortNameOfItsOwn)
                 names.insert (name);
         return names;
     };
-    const std::set<std::string> expected { "Brm MIDI out", "Brm bank save", "Brm bank send", "Brm host view" };
+    const std::set<std::string> expected { "Brm MIDI out", "Brm bank save", "Brm bank send", "Brm host view", "Brm shared save" };
 
     // A thread names itself once it runs. A name the system refuses (over 15
     // characters) leaves it under the name of the one that started it: the host's.

@@ -1,6 +1,8 @@
 #include "EditorRig.h"
 #include "core/storage/SettingsFile.h"
+#include "core/storage/SharedSaver.h"
 #include "core/storage/SharedStore.h"
+#include "support/FileLimit.h"
 #include "support/LibraryPrograms.h"
 #include "support/MessageLoop.h"
 #include "support/SecondHost.h"
@@ -98,6 +100,7 @@ TEST_F (LibraryWindow, AChangeReachesTheFileSoonAndAPageThatChangedNothingLeaves
 
     changing.reset();
     idle.reset();
+    SharedSaver::process().waitUntilIdle();
     EXPECT_EQ (LibraryFile::read (getDefaultLibraryFile()).getNumPrograms(), 3);
 }
 
@@ -118,6 +121,7 @@ int programsOnDisk()
 {
     return LibraryFile::read (getDefaultLibraryFile()).getNumPrograms();
 }
+
 } // namespace
 
 // The other instance appends a bank to a library of ten after the earlier
@@ -156,28 +160,76 @@ TEST_F (LibraryWindow, AChangeOnAPageOpenedEarlierKeepsWhatAnotherInstanceAppend
     {
         SCOPED_TRACE (c.appender);
         hostFlag ("renamed").deleteFile();
+        hostFlag ("let-go").deleteFile();
         const auto tenPrograms = LibraryFile::buildImage (numberedLibrary (10));
         getDefaultLibraryFile().replaceWithData (tenPrograms.getData(), tenPrograms.getSize());
         auto earlier = std::make_unique<LibClass> (*processor);
         earlier->loadDefaultLibrary();
         auto appender = c.append (*this);
 
+        // A rename and an ADD CURRENT, while a second host may hold the lock.
         earlier->getList().renameProgram (3, "Renamed", 0);
+        earlier->getList().addProgram ("Added", libraryProgram (77));
+        EXPECT_FALSE (hostFlag ("let-go").existsAsFile()) << "the page answered only once the other let go of the lock";
         hostFlag ("renamed").create(); // a second host still holding its save would go on now
-        EXPECT_TRUE (earlier->getStatusLabel().getText().contains ("reloaded"));
+        EXPECT_TRUE (waitUntil ([&] {
+            deliverPendingMessages();
+            return earlier->getStatusLabel().getText().contains ("reloaded");
+        }, 5000));
+        EXPECT_EQ (earlier->getList().getModel().getLibrary().getNumPrograms(), 139) << "what the page shows";
         earlier.reset();
         appender.reset();
+        SharedSaver::process().waitUntilIdle();
 
         const auto written = LibraryFile::read (getDefaultLibraryFile());
-        EXPECT_EQ (written.getNumPrograms(), 138);
+        EXPECT_EQ (written.getNumPrograms(), 139);
         EXPECT_EQ (written.getProgramName (3).trimEnd(), "Renamed");
         EXPECT_TRUE (written.copyProgram (137) == libraryProgram (227)) << "the other's last program";
+        EXPECT_TRUE (written.findProgram (static_cast<const juce::uint8*> (libraryProgram (77, 0, "Added").getData())));
     }
 }
 
+// The page's write fails (a full disk); meanwhile another instance appends
+// a bank and writes it. The try again keeps that bank.
+TEST_F (LibraryWindow, AnAppendAnotherInstanceWroteIsKeptByTheTryAgainOfAFailedWrite)
+{
+    const auto tenPrograms = LibraryFile::buildImage (numberedLibrary (10));
+    getDefaultLibraryFile().replaceWithData (tenPrograms.getData(), tenPrograms.getSize());
+    auto failing = std::make_unique<LibClass> (*processor);
+    failing->loadDefaultLibrary();
+    SharedSaver::process().waitUntilIdle();
+    {
+        const ScopedFileSizeLimit diskFull (16);
+        failing->getList().renameProgram (3, "Renamed", 0);
+        SharedSaver::process().waitUntilIdle();
+    }
+    ASSERT_EQ (programsOnDisk(), 10) << "the write failed";
+    EXPECT_TRUE (waitUntil ([&] {
+        deliverPendingMessages();
+        return failing->getStatusLabel().getText().contains ("not saved");
+    }, 2000));
+
+    auto appender = std::make_unique<LibClass> (*processor);
+    appender->loadDefaultLibrary();
+    appendABank (*appender);
+    appender.reset();
+
+    EXPECT_TRUE (waitUntil ([&] {
+        deliverPendingMessages();
+        return LibraryFile::read (getDefaultLibraryFile()).getProgramName (3).trimEnd() == "Renamed";
+    }, (int) SharedSaver::kRetryMs + 3000)) << "tried again";
+    EXPECT_EQ (programsOnDisk(), 138);
+    EXPECT_TRUE (waitUntil ([&] {
+        deliverPendingMessages();
+        return failing->getStatusLabel().getText().contains ("reloaded");
+    }, 2000));
+    EXPECT_EQ (failing->getList().getModel().getLibrary().getNumPrograms(), 138) << "what the page shows";
+}
+
 // The second host holds its save between writing the new file and renaming
-// it in, until the first host's change is done or a second has passed: a
-// change that honours the other's lock waits, then takes the file in.
+// it in, until the first host's change is done or five seconds have passed,
+// and then says it lets go: a change that waited for its lock would find
+// that said.
 TEST (LibraryWindowSecondHost, AppendsABank)
 {
     const auto part = secondHostPart();
@@ -191,9 +243,11 @@ TEST (LibraryWindowSecondHost, AppendsABank)
     if (*part == "holding")
         SharedStore::setBeforeRename ([] {
             hostFlag ("held").create();
-            waitUntil ([] { return hostFlag ("renamed").existsAsFile(); }, 1000);
+            waitUntil ([] { return hostFlag ("renamed").existsAsFile(); }, 5000);
+            hostFlag ("let-go").create();
         });
     appendABank (page);
+    SharedSaver::process().waitUntilIdle();
     SharedStore::setBeforeRename ({});
 }
 
@@ -211,6 +265,7 @@ TEST_F (LibraryWindow, ClosingTheEditorDeletesTheWindowAndWritesTheLibraryOnce)
 
     editor.reset();
     EXPECT_EQ (libraryWindowsOnDesktop(), 0);
+    SharedSaver::process().waitUntilIdle();
     const auto written = LibraryFile::read (getDefaultLibraryFile());
     EXPECT_EQ (written.getNumPrograms(), 3);
 

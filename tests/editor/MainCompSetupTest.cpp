@@ -1,3 +1,4 @@
+#include "core/storage/SharedSaver.h"
 #include "core/VellixAudioProcessor.h"
 #include "core/storage/PortSettingsFile.h"
 #include "core/storage/SettingsFile.h"
@@ -119,6 +120,7 @@ TEST_F (TwoPairs, ChoosingThePortsInThePageConnectsAndIsRememberedForTheNextStar
         view.setup().kwsButtonChanged (&view.setup().getOkButton());
         view.deliverSetupMessages();
         EXPECT_EQ (view.main->getMidiSetup(), nullptr);
+        SharedSaver::process().waitUntilIdle();
         EXPECT_EQ (portFileOnDisk(), portFileFor ("Mopho Out", "Mopho In"));
     }
 
@@ -218,6 +220,7 @@ TEST_F (SetupEditor, TwoReportsBeforeTheMessageThreadRunsBothTakeEffect)
 
     EXPECT_TRUE (hub().isClockOn());
     EXPECT_TRUE (hub().isSynthToHostThruOn());
+    SharedSaver::process().waitUntilIdle();
     const auto saved = settingsOnDisk();
     EXPECT_EQ (saved[kSlotClock], "1");
     EXPECT_EQ (saved[kSlotSynthToHostThru], "1");
@@ -244,6 +247,7 @@ TEST_F (SetupEditor, SwitchReportsSetTheHubAndTheSavedSettings)
             view.main->handleMidiSetupEvent (c.code, value);
 
             EXPECT_EQ (c.flag(), value == 1) << c.code;
+            SharedSaver::process().waitUntilIdle();
             EXPECT_EQ (settingsOnDisk()[c.slot], juce::String (value)) << c.code;
             const auto events = hub().takeEvents();
             EXPECT_TRUE (events.contains (UiEventCode::make (kUiSynthOffLine, 0, 0, 0))) << "the globals were asked for";
@@ -270,6 +274,7 @@ TEST_F (SetupEditor, TheMidiButtonClosesThePageAndWritesThePortFile)
     view.main->kwsButtonClicked (AppBar::kMidi);
 
     EXPECT_EQ (view.main->getMidiSetup(), nullptr);
+    SharedSaver::process().waitUntilIdle();
     EXPECT_EQ (portFileOnDisk(), portFileFor ("Synth Out", "Synth In", "1"));
     EXPECT_EQ (readSettingsText (getGlobalSettingsFile()), settingsBefore);
 }
@@ -297,6 +302,7 @@ TEST_F (SetupEditor, OkClosesThePageButKeepsThePortFileOverTheWritePage)
         view.deliverSetupMessages();
 
         EXPECT_EQ (view.main->getMidiSetup(), nullptr) << "gone either way";
+        SharedSaver::process().waitUntilIdle();
         EXPECT_TRUE (getGlobalSettingsFile().existsAsFile());
         EXPECT_EQ (portFileOnDisk(), portFileFor ("Synth Out", "Synth In", c.modeOnDisk));
 

@@ -1,3 +1,4 @@
+#include "core/storage/SharedSaver.h"
 #include "core/storage/PortSettingsFile.h"
 #include "editor/ProgramCategoryNames.h"
 #include "editor/keyboard/KeyboardRig.h"
@@ -524,6 +525,7 @@ TEST_F (WalkThrough, EveryViewOnceLeavesEachPlaceHoldingWhatTheStepsPutThere)
     EXPECT_EQ (readFileToBlock (fileNamed ("Walk.fxb")), state);
 
     // The library, as saved and as the closing editor kept it.
+    SharedSaver::process().waitUntilIdle();
     for (const auto& file : { fileNamed ("Walk.m_l"), getDefaultLibraryFile() })
     {
         const auto library = LibraryFile::read (file);

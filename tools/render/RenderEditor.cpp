@@ -15,9 +15,11 @@
 //   build/tests/tools/brindlemark_render --guide <output folder>
 #include "core/VellixAudioProcessor.h"
 #include "core/storage/SettingsFile.h"
+#include "core/storage/SharedSaver.h"
 #include "editor/MainComp.h"
 #include "core/storage/FileMan.h"
 #include "support/FileLimit.h"
+#include "support/MessageLoop.h"
 #include "support/ProgramDumps.h"
 #include "support/SimulatedMopho.h"
 #include "support/SynthRig.h"
@@ -120,9 +122,16 @@ int renderLibraryWindow (MainComp& main, const juce::File& output)
     }
     notice ("library-window-save-failed.png");
 
-    // Another instance wrote the library since: a rename takes its file in first.
+    // Another instance wrote the library since: a rename is made again on
+    // its file, which the page then shows.
     writeBlockToFile (page->getList().getModel().buildLibraryFileImage(), getDefaultLibraryFile());
     page->getList().renameProgram (2, "Renamed", page->getList().getModel().getLibrary().getCategory (2));
+    SharedSaver::process().waitUntilIdle();
+    for (int i = 0; i < 100 && ! page->getStatusLabel().getText().contains ("reloaded"); ++i)
+    {
+        deliverPendingMessages();
+        juce::Thread::sleep (LibrarySave::kPollMs / 5);
+    }
     failures += writeSnapshot (content, output.getChildFile ("library-window-reloaded.png")) ? 0 : 1;
 
     content.getTab (0).triggerClick();
@@ -354,12 +363,19 @@ int renderShots (const juce::File& output)
                     {
                         const ScopedFileSizeLimit diskFull (16);
                         processor.getHub().writePortSettings();
+                        SharedSaver::process().waitUntilIdle();
                     }
                     drainUntil (*main, [&] { return main->getAppBar().getNotice().startsWith ("MIDI ports not saved"); });
                     shoot ("ports-not-saved");
                     processor.getHub().writePortSettings();
                     main->getAppBar().showNotice ({});
                 }
+
+                // A settings folder whose lock file can be neither made nor
+                // opened: the saves go on without the lock, said once.
+                main->getAppBar().showNotice ("Shared files not locked: Permission denied", 0);
+                shoot ("shared-files-unlocked");
+                main->getAppBar().showNotice ({});
 
                 if (main != nullptr)
                 {

@@ -2,7 +2,6 @@
 
 #include "core/storage/FileMan.h"
 #include "core/storage/SettingsFile.h"
-#include "core/storage/SharedStore.h"
 
 namespace
 {
@@ -74,18 +73,17 @@ int KwsFile::getRowCategory (int row) const
     return model.getLibrary().getCategory (rowIndex[row]);
 }
 
-int KwsFile::prepareChange (int index)
+namespace
 {
-    const auto& library = model.getLibrary();
-    const auto program = library.copyProgram (index);
-
-    notifyListeners (kFileLibraryChanging, 0);
-
-    if (program.isEmpty())
+// Where a program is in the library, by its bytes: at index if it is still
+// there, else wherever it is now; -1 when it is gone.
+int findAgain (const ProgramBlock& library, const juce::MemoryBlock& program, int index)
+{
+    if (program.getSize() != (size_t) ProgramBlock::kProgramSize)
         return -1;
 
     const auto* bytes = static_cast<const juce::uint8*> (program.getData());
-    if (index < library.getNumPrograms() && ProgramBlock::sameProgram (library.getProgramData (index), bytes))
+    if (juce::isPositiveAndBelow (index, library.getNumPrograms()) && ProgramBlock::sameProgram (library.getProgramData (index), bytes))
         return index;
 
     for (int i = 0; i < library.getNumPrograms(); ++i)
@@ -94,12 +92,22 @@ int KwsFile::prepareChange (int index)
 
     return -1;
 }
+} // namespace
+
+bool KwsFile::applyEdit (Edit edit)
+{
+    notifyListeners (kFileLibraryChanging, 0);
+    if (! edit (model))
+        return false;
+
+    lastEdit = std::make_shared<const Edit> (std::move (edit));
+    return true;
+}
 
 void KwsFile::applyImport (bool append)
 {
-    const SharedStore::Lock shared;
-    prepareChange (-1);
-    if (! model.applyImport (append))
+    const auto programs = model.getImportBuffer();
+    if (! applyEdit ([programs, append] (LibraryModel& m) { return m.applyPrograms (programs, append); }))
         return;
 
     rebuildList (kAllCategories);
@@ -108,9 +116,7 @@ void KwsFile::applyImport (bool append)
 
 void KwsFile::addProgram (const juce::String& name, const juce::MemoryBlock& program)
 {
-    const SharedStore::Lock shared;
-    prepareChange (-1);
-    const bool added = model.addProgram (name, program);
+    const bool added = applyEdit ([name, program] (LibraryModel& m) { return m.addProgram (name, program); });
     rebuildList (filterMode);
     if (added)
         notifyListeners (kFileLibraryChanged, 0);
@@ -129,22 +135,28 @@ void KwsFile::deleteSelected()
     if (getSelectedRow() < 0 || ! juce::isPositiveAndBelow (selectedLibraryIndex, model.getLibrary().getNumPrograms()))
         return;
 
-    const SharedStore::Lock shared;
-    const int index = prepareChange (selectedLibraryIndex);
-    if (index < 0)
+    const auto program = model.getLibrary().copyProgram (selectedLibraryIndex);
+    const int index = selectedLibraryIndex;
+    if (! applyEdit ([program, index] (LibraryModel& m) {
+            const int at = findAgain (m.getLibrary(), program, index);
+            if (at < 0)
+                return false;
+            m.getLibrary().removeProgram (at);
+            return true;
+        }))
         return;
 
-    model.getLibrary().removeProgram (index);
     rebuildList (filterMode);
     notifyListeners (kFileLibraryChanged, 0);
 }
 
 void KwsFile::clearLibrary()
 {
-    const SharedStore::Lock shared;
-    prepareChange (-1);
-    const bool hadPrograms = ! model.getLibrary().isEmpty();
-    model.getLibrary().clear();
+    const bool hadPrograms = applyEdit ([] (LibraryModel& m) {
+        const bool had = ! m.getLibrary().isEmpty();
+        m.getLibrary().clear();
+        return had;
+    });
     rebuildList (kAllCategories);
     if (hadPrograms)
         notifyListeners (kFileLibraryChanged, 0);
@@ -152,18 +164,25 @@ void KwsFile::clearLibrary()
 
 void KwsFile::renameProgram (int index, const juce::String& name, int category)
 {
-    auto& library = model.getLibrary();
-    if (! juce::isPositiveAndBelow (index, library.getNumPrograms()))
+    if (! juce::isPositiveAndBelow (index, model.getLibrary().getNumPrograms()))
         return;
 
-    const SharedStore::Lock shared;
-    index = prepareChange (index);
-    if (index < 0)
-        return;
+    const auto program = model.getLibrary().copyProgram (index);
+    if (applyEdit ([program, index, name, category] (LibraryModel& m) {
+            const int at = findAgain (m.getLibrary(), program, index);
+            if (at < 0)
+                return false;
+            m.getLibrary().setProgramName (at, name);
+            m.getLibrary().setCategory (at, category);
+            return true;
+        }))
+        notifyListeners (kFileLibraryChanged, 0);
+}
 
-    library.setProgramName (index, name);
-    library.setCategory (index, category);
-    notifyListeners (kFileLibraryChanged, 0);
+void KwsFile::replaceLibrary (ProgramBlock programs)
+{
+    model.getLibrary() = std::move (programs);
+    rebuildList (kAllCategories);
 }
 
 void KwsFile::countCategories()

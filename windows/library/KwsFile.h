@@ -14,7 +14,7 @@ enum KwsFileEventCode : int
     kFileRowSelected = 201,       // value: the library index of the selected row
     kFileCategoriesCounted = 202, // value: always kCountsValue
     kFileLibraryChanged = 203,    // the library's programs, names or categories; value: always 0
-    kFileLibraryChanging = 204,   // a change is about to apply, with the SharedStore lock held: a newer file may be taken in first; value: always 0
+    kFileLibraryChanging = 204,   // a change is about to apply; value: always 0
 };
 
 class KwsFileListener
@@ -58,16 +58,24 @@ public:
     int getSelectedLibraryIndex() const noexcept { return selectedLibraryIndex; }
     int getLibraryIndex (int row) const noexcept { return rowIndex[row]; }
 
-    // Library changes, each followed by a rebuild of the list. Each holds
-    // the SharedStore lock from the kFileLibraryChanging before it to the
-    // kFileLibraryChanged after it; a change to one program finds it again in
-    // a library taken in meanwhile, and is dropped if it is gone.
+    // Library changes, each followed by a rebuild of the list, between a
+    // kFileLibraryChanging and a kFileLibraryChanged. Each is kept as an edit that can be made again on
+    // another copy of the library (a newer file), on any thread: a change to
+    // one program finds it there by its bytes, and is dropped if it is gone.
     void applyImport (bool append);
     void addProgram (const juce::String& name, const juce::MemoryBlock& program);
     void deleteSelected();
     void clearLibrary();
     void renameProgram (int index, const juce::String& name, int category);
     void countCategories();
+
+    // A change to a library, made again where it is replayed; false when it
+    // changed nothing there.
+    using Edit = std::function<bool (LibraryModel&)>;
+    // The edit of the change just made: what kFileLibraryChanged tells of.
+    std::shared_ptr<const Edit> getLastEdit() const noexcept { return lastEdit; }
+    // Replaces the library by one read elsewhere, and rebuilds the list.
+    void replaceLibrary (ProgramBlock programs);
 
     // The default library file in the settings folder. An empty library
     // writes nothing, so the previous file stays.
@@ -91,9 +99,8 @@ protected:
 
 private:
     FileMan& freshFileMan();
-    // Announces the change; returns where the program at index is after it,
-    // or -1 when it is gone or index names none.
-    int prepareChange (int index);
+    // Announces the change, makes it, and keeps it unless it changed nothing.
+    bool applyEdit (Edit edit);
 
     LibraryModel model;
     // Additions only, under the lock; notification walks without it.
@@ -105,6 +112,7 @@ private:
     juce::Array<int> rowIndex; // library index of each listed row
     int selectedLibraryIndex = -1;
     std::unique_ptr<FileMan> fileMan; // lives while its dialog is open
+    std::shared_ptr<const Edit> lastEdit;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KwsFile)
 };

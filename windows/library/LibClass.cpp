@@ -36,6 +36,9 @@ LibClass::LibClass (VellixAudioProcessor& p) : processor (p)
     list = std::make_unique<KwsFile>();
     addAndMakeVisible (*list);
     list->addListener (this);
+    librarySave = std::make_unique<LibrarySave> (*list);
+    librarySave->onWritten = [this] (const juce::Result& written) { librarySaved (written); };
+    librarySave->onReloaded = [this] { statusLabel.setText (kReloadedNotice, juce::dontSendNotification); };
     list->setRowAreaWidth (kRowAreaWidth);
 
     titleLabel = std::make_unique<SimpleLabel> (16.0f, EditorLook::libraryPage, juce::Font::bold,
@@ -60,65 +63,19 @@ LibClass::LibClass (VellixAudioProcessor& p) : processor (p)
     addAndMakeVisible (statusLabel);
 }
 
-LibClass::~LibClass()
-{
-    stopTimer();
-    saveLibraryIfChanged();
-}
-
-void LibClass::timerCallback()
-{
-    stopTimer();
-    saveLibraryIfChanged();
-}
-
-void LibClass::saveLibraryIfChanged()
-{
-    // A page that changed nothing leaves the file to whoever wrote it last;
-    // an empty library leaves it as it is.
-    if (! libraryUnsaved)
-        return;
-
-    const SharedStore::Lock shared;
-    const auto image = list->getModel().buildLibraryFileImage();
-    const auto file = getDefaultLibraryFile();
-    const auto written = image.isEmpty() ? juce::Result::ok() : SharedStore::replace (file, image.getData(), image.getSize());
-
-    if (written.wasOk())
-    {
-        libraryUnsaved = false;
-        saveFailing = false;
-        libraryStamp = SharedStore::stampOf (file);
-        return;
-    }
-
-    if (! std::exchange (saveFailing, true))
-        statusLabel.setText ("Library not saved, trying again: " + written.getErrorMessage(), juce::dontSendNotification);
-    startTimer (kLibraryRetryMs);
-}
-
-void LibClass::takeInNewerLibrary()
-{
-    // A library whose last write failed is this page's newest work: it is
-    // kept, and goes over the file with the next write that works.
-    const auto file = getDefaultLibraryFile();
-    const auto stamp = SharedStore::stampOf (file);
-    if (libraryUnsaved || ! libraryStamp || stamp == *libraryStamp)
-        return;
-
-    libraryStamp = stamp;
-    if (LibraryFile::read (file).isEmpty())
-        return;
-
-    list->loadDefaultLibrary();
-    statusLabel.setText (kReloadedNotice, juce::dontSendNotification);
-}
+LibClass::~LibClass() = default;
 
 void LibClass::loadDefaultLibrary()
 {
-    const SharedStore::Lock shared;
-    libraryStamp = SharedStore::stampOf (getDefaultLibraryFile());
-    list->loadDefaultLibrary();
+    librarySave->loadDefaultLibrary();
+}
+
+void LibClass::librarySaved (const juce::Result& written)
+{
+    if (written.wasOk())
+        saveFailing = false;
+    else if (! std::exchange (saveFailing, true))
+        statusLabel.setText ("Library not saved, trying again: " + written.getErrorMessage(), juce::dontSendNotification);
 }
 
 void LibClass::paint (juce::Graphics& g)
@@ -178,17 +135,9 @@ void LibClass::showCategoryCounts()
 
 void LibClass::fileListChanged (int code, int)
 {
-    if (code == kFileLibraryChanging)
-    {
-        takeInNewerLibrary();
-        return;
-    }
-
     if (code == kFileLibraryChanged)
     {
-        libraryUnsaved = true;
-        stopTimer();
-        saveLibraryIfChanged();
+        librarySave->changed();
         return;
     }
 

@@ -2,9 +2,10 @@
 
 #include "editor/widgets/LibBut.h"
 #include "editor/widgets/SimpleLabel.h"
-#include "core/storage/SharedStore.h"
+#include "core/storage/SharedSaver.h"
 #include "windows/library/CatContainer.h"
 #include "windows/library/KwsFile.h"
+#include "windows/library/LibrarySave.h"
 #include "windows/library/TextInputCont.h"
 
 #include <optional>
@@ -20,8 +21,7 @@ class LibClass : public juce::Component,
                  public LibButListener,
                  public textmsgListener,
                  public KwsFileListener,
-                 public CatListener,
-                 private juce::Timer
+                 public CatListener
 {
 public:
     enum ButtonIndex : int
@@ -81,10 +81,10 @@ public:
     static constexpr int kListRows = 15;
     static constexpr int kRowAreaWidth = 302, kListWidth = 334;
     static constexpr int kCategoryCount = 26; // the filter's LIST ALL comes after the named ones
-    // A change reaches the default library file at once, over the file as
-    // another instance may have left it; a write that failed is tried again
-    // this long after, and at the latest when the page closes.
-    static constexpr int kLibraryRetryMs = 2000;
+    // A change shows at once and reaches the default library file soon (see
+    // LibrarySave); a write that failed is tried again this long after, and
+    // after the page closes too.
+    static constexpr int kLibraryRetryMs = (int) SharedSaver::kRetryMs;
 
     explicit LibClass (VellixAudioProcessor& processor);
     ~LibClass() override;
@@ -151,11 +151,8 @@ private:
     bool hasSelectedProgram() const noexcept;
     void importFromBankCopy (const Bank_Program& bank);
     juce::String currentProgramName() const;
-    void timerCallback() override;
-    void saveLibraryIfChanged();
-    // Before a change: a default file another instance wrote since this page
-    // read or wrote it replaces the library here, and the page says so.
-    void takeInNewerLibrary();
+    // Message thread: what a save of the default library file did.
+    void librarySaved (const juce::Result& written);
 
     VellixAudioProcessor& processor;
     std::unique_ptr<KwsFile> list;
@@ -164,11 +161,8 @@ private:
     std::array<std::unique_ptr<LibBut>, kNumButtons> buttons;
     juce::Label statusLabel;
     std::unique_ptr<TextInputCont> question; // made on the first question, then reused
-    bool libraryUnsaved = false; // changed since the default file was last written
-    bool saveFailing = false;    // said once, until a write works
-    // The default file as this page last read or wrote it; none until the
-    // page shows the default library.
-    std::optional<SharedStore::Stamp> libraryStamp;
+    bool saveFailing = false; // said once, until a write works
+    std::unique_ptr<LibrarySave> librarySave; // after list, which it changes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibClass)
 };

@@ -94,15 +94,15 @@ LibraryModel::ImportResult LibraryModel::importProgramBankFile (const juce::Stri
     return ImportResult::programs;
 }
 
-bool LibraryModel::applyImport (bool append)
+bool LibraryModel::applyPrograms (const ProgramBlock& programs, bool append)
 {
-    if (importBuffer.isEmpty())
+    if (programs.isEmpty())
         return false;
 
     if (! append)
         library.clear();
 
-    library.append (importBuffer.getData().getData(), importBuffer.getNumPrograms());
+    library.append (programs.getData().getData(), programs.getNumPrograms());
     return true;
 }
 

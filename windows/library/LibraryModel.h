@@ -47,7 +47,9 @@ public:
 
     // Appends the import buffer to the library, or replaces the library with
     // it; an empty buffer changes nothing. The buffer keeps its programs.
-    bool applyImport (bool append);
+    bool applyImport (bool append) { return applyPrograms (importBuffer, append); }
+    // The same with programs from elsewhere.
+    bool applyPrograms (const ProgramBlock& programs, bool append);
 
     // Replaces the library by the records of a library file that holds any.
     bool loadLibraryFile (const juce::File& file);

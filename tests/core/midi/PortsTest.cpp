@@ -1,3 +1,4 @@
+#include "core/storage/SharedSaver.h"
 #include "core/midi/MidiCntrState.h"
 #include "core/storage/PortSettingsFile.h"
 #include "core/storage/SettingsFile.h"
@@ -70,6 +71,7 @@ TEST_F (PortsFixture, DefaultFileOpensNothingAndIsWrittenOnFirstStart)
     EXPECT_FALSE (hub.getPorts().inputOpen);
     EXPECT_FALSE (hub.getPorts().outputOpen);
     EXPECT_EQ (hub.getPorts().sysExBufferSizeMode, 0);
+    SharedSaver::process().waitUntilIdle();
     juce::MemoryBlock written;
     getPortSettingsFile().loadFileAsData (written);
     EXPECT_EQ (written, bytes ("NONE|NONE|NONE|0|"));
@@ -147,6 +149,7 @@ TEST_F (PortsFixture, SavedPortFileRoundTrips)
         hub.getPorts().sysExBufferSizeMode = 3;
         hub.loadOrSavePortSettings (MidiCntrState::kSavePorts);
     }
+    SharedSaver::process().waitUntilIdle();
 
     juce::MemoryBlock written;
     getPortSettingsFile().loadFileAsData (written);
@@ -214,6 +217,7 @@ TEST_F (PortsFixture, TinyPortFileIsRewrittenFromTheSettings)
     writePortFile (juce::MemoryBlock ("ab", 2));
 
     MidiCntrState hub;
+    SharedSaver::process().waitUntilIdle();
 
     juce::MemoryBlock written;
     getPortSettingsFile().loadFileAsData (written);

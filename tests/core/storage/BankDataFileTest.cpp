@@ -1,3 +1,4 @@
+#include "core/storage/SharedSaver.h"
 #include "core/midi/MidiCntrState.h"
 #include "core/storage/BankDataFile.h"
 #include "core/storage/SettingsFile.h"
@@ -51,6 +52,7 @@ TEST (BankDataFile, FirstStartUsesTheFactoryBanksAndSavesThemAtShutdown)
         for (int bank = 0; bank < 3; ++bank)
             EXPECT_TRUE (holdsFactoryBank (hub, bank)) << bank;
     }
+    SharedSaver::process().waitUntilIdle();
 
     juce::MemoryBlock saved;
     ASSERT_TRUE (getBankDataFile().loadFileAsData (saved));
@@ -135,6 +137,7 @@ TEST (BankDataFile, AnInstanceThatChangedNothingLeavesAShortOrDamagedFileAsItIs)
         {
             MidiCntrState hub;
         }
+        SharedSaver::process().waitUntilIdle();
         EXPECT_EQ (readFileToBlock (getBankDataFile()), file) << file.getSize() << " bytes";
     }
 }
@@ -160,6 +163,7 @@ TEST (BankDataFile, AChangeKeepsEveryWholeProgramOfTheFileAndWhatFollowsItsEnd)
             MidiCntrState hub;
             hub.changeBank (0, [] (Bank_Program& bank) { bank.setProgramName (0, "Changed"); });
         }
+        SharedSaver::process().waitUntilIdle();
 
         const auto saved = readFileToBlock (getBankDataFile());
         ASSERT_EQ (saved.getSize(), 98331 + c.tail.getSize());

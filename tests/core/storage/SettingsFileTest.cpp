@@ -1,3 +1,4 @@
+#include "core/storage/SharedSaver.h"
 #include "core/midi/MidiCntrState.h"
 #include "core/storage/SettingsFile.h"
 #include "support/FileLimit.h"
@@ -46,6 +47,7 @@ TEST (SettingsFile, FirstStartWritesTheDefaults)
     ASSERT_FALSE (getGlobalSettingsFile().exists());
 
     MidiCntrState hub;
+    SharedSaver::process().waitUntilIdle();
 
     EXPECT_EQ (getGlobalSettingsFile().loadFileAsString(), defaultsText);
     EXPECT_EQ (hub.getSettings().size(), 82);
@@ -59,9 +61,11 @@ TEST (SettingsFile, TooFewEntriesGiveTheDefaultsAndAskForHelp)
 {
     for (const char* text : { "^|9|^^|9|^", "^|9|^", "abc", "", "^|9|^^|9" })
     {
+        SharedSaver::process().waitUntilIdle(); // the last round's instance is gone
         getGlobalSettingsFile().replaceWithText (text);
 
         MidiCntrState hub;
+        SharedSaver::process().waitUntilIdle();
 
         EXPECT_TRUE (hub.isHelpPageRequested()) << text;
         EXPECT_EQ (hub.getSettings()[4], "100") << text;
@@ -82,6 +86,7 @@ TEST (SettingsFile, TakesAtMostFiftyEntriesAndSavesTheWholeList)
         EXPECT_FALSE (hub.isHelpPageRequested());
         hub.getSettings().set (kSlotClock, "1"); // a change, written at close
     }
+    SharedSaver::process().waitUntilIdle();
 
     const auto saved = parseSettingsText (getGlobalSettingsFile().loadFileAsString());
     ASSERT_EQ (saved.size(), 82);
@@ -109,6 +114,7 @@ TEST (SettingsFile, MidiChannelOutsideOneToSixteenBecomesOne)
 
     for (auto [slot, channel] : cases)
     {
+        SharedSaver::process().waitUntilIdle(); // the last round's instance is gone
         juce::StringArray list;
         for (int i = 0; i < 50; ++i)
             list.add ("0");
@@ -130,6 +136,7 @@ TEST (SettingsFile, SavingAfterTheFileVanishedKeepsTheUsersSettings)
 
     getGlobalSettingsFile().deleteFile();
     hub.loadOrSaveSettings (MidiCntrState::kSaveSettings);
+    SharedSaver::process().waitUntilIdle();
 
     const auto saved = parseSettingsText (getGlobalSettingsFile().loadFileAsString());
     ASSERT_EQ (saved.size(), 82);
@@ -141,12 +148,14 @@ TEST (SettingsFile, SavingAfterTheFileVanishedKeepsTheUsersSettings)
 TEST (SettingsFile, FailedSaveLeavesTheOldFile)
 {
     MidiCntrState hub;
+    SharedSaver::process().waitUntilIdle();
     const auto before = getGlobalSettingsFile().loadFileAsString();
     hub.getSettings().set (kSlotMidiChannel, "9");
 
     {
         const ScopedFileSizeLimit diskFull (16);
         hub.loadOrSaveSettings (MidiCntrState::kSaveSettings);
+        SharedSaver::process().waitUntilIdle();
     }
 
     EXPECT_EQ (getGlobalSettingsFile().loadFileAsString(), before);

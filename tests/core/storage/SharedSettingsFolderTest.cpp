@@ -3,6 +3,7 @@
 #include "core/storage/DeferredSave.h"
 #include "core/storage/PortSettingsFile.h"
 #include "core/storage/SettingsFile.h"
+#include "core/storage/SharedSaver.h"
 #include "core/storage/SharedStore.h"
 #include "support/FileLimit.h"
 #include "support/HubRig.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <set>
@@ -47,6 +50,12 @@ void receiveProgram (HubRig& rig, int bank, int program, const ProgramImage::Blo
 // machine, and still short of the longest wait a stream of changes may take.
 constexpr int kWithinMs = 4000;
 static_assert (kWithinMs < DeferredSave::kLongestWaitMs);
+
+// What the instances handed the process's saver is written.
+void waitForSaves()
+{
+    SharedSaver::process().waitUntilIdle();
+}
 } // namespace
 
 TEST (SharedSettingsFolder, AReceivedProgramReachesTheFileSoonAndOutlivesAnInstanceClosedAfter)
@@ -60,6 +69,7 @@ TEST (SharedSettingsFolder, AReceivedProgramReachesTheFileSoonAndOutlivesAnInsta
 
     first.reset();
     second.reset();
+    waitForSaves();
     EXPECT_EQ (slotOnDisk (1, 10), received);
 }
 
@@ -76,6 +86,7 @@ TEST (SharedSettingsFolder, SlotsChangedByTwoInstancesAreBothKept)
 
     second.reset();
     first.reset();
+    waitForSaves();
     EXPECT_EQ (slotOnDisk (1, 10), received);
     EXPECT_EQ (slotOnDisk (0, 5), renamed);
     EXPECT_EQ (slotOnDisk (0, 6), factoryA6);
@@ -149,6 +160,7 @@ TEST (SharedSettingsFolder, AnInstanceThatChangedNoSettingLeavesAnothersChange)
     first.reset();
     third.reset();
     second.reset();
+    waitForSaves();
 
     const auto saved = parseSettingsText (getGlobalSettingsFile().loadFileAsString());
     EXPECT_EQ (saved[kSlotMidiChannel], "9");
@@ -164,6 +176,7 @@ void setDelaysOnTheLatencyPage (MidiCntrState& hub)
 {
     hub.setMidiDelays (0, juce::Array<int> (kUserDelays.data(), (int) kUserDelays.size()));
     hub.loadOrSaveSettings (MidiCntrState::kSaveSettings);
+    waitForSaves();
 }
 
 // As a version that kept no delay table left it: no marker, and no valid
@@ -202,7 +215,7 @@ TEST (SharedSettingsFolder, DelaysSetOnTheLatencyPageAreInForceAtTheNextStart)
     };
     const Case cases[] = {
         { "no file", [] {} },
-        { "a file a first start wrote", [] { MidiCntrState firstStart; } },
+        { "a file a first start wrote", [] { MidiCntrState firstStart; waitForSaves(); } },
         { "a file without the delay table", [] { writeSettingsWithoutTheDelayMarker(); } },
     };
 
@@ -217,6 +230,7 @@ TEST (SharedSettingsFolder, DelaysSetOnTheLatencyPageAreInForceAtTheNextStart)
             MidiCntrState hub;
             setDelaysOnTheLatencyPage (hub);
         }
+        waitForSaves();
 
         EXPECT_EQ (settingOnDisk (kSlotDelayMarker), "333");
         EXPECT_EQ (settingOnDisk (kSlotMidiChannel), "1") << "a channel put right at start is saved too";
@@ -237,6 +251,7 @@ TEST (SharedSettingsFolder, AnInstanceThatStartedBeforeTheDelaysWereSetAndClosed
     setDelaysOnTheLatencyPage (*first);
     first.reset();
     second.reset();
+    waitForSaves();
 
     MidiCntrState third;
     EXPECT_EQ (delaysOf (third), kUserDelays);
@@ -267,7 +282,10 @@ const SharedKind sharedKinds[] = {
       [] (bool first) { return slotOnDisk (1, slotOf (first)) == programOf (first); } },
     { "setting",
       [] (MidiCntrState& hub, bool first) { hub.getSettings().set (settingSlotOf (first), settingOf (first)); },
-      [] (MidiCntrState& hub) { hub.loadOrSaveSettings (MidiCntrState::kSaveSettings); },
+      [] (MidiCntrState& hub) {
+          hub.loadOrSaveSettings (MidiCntrState::kSaveSettings);
+          waitForSaves();
+      },
       [] (bool first) { return settingOnDisk (settingSlotOf (first)) == settingOf (first); } },
     { "port",
       [] (MidiCntrState& hub, bool first) {
@@ -275,7 +293,10 @@ const SharedKind sharedKinds[] = {
           ports.set (first ? 0 : 1, portOf (first));
           hub.setPortSettings (ports);
       },
-      [] (MidiCntrState& hub) { hub.writePortSettings(); }, // leaving the MIDI setup page
+      [] (MidiCntrState& hub) {
+          hub.writePortSettings(); // leaving the MIDI setup page
+          waitForSaves();
+      },
       [] (bool first) {
           auto ports = PortSettingsFile::defaults();
           PortSettingsFile::parse (readFileToBlock (getPortSettingsFile()), ports);
@@ -285,6 +306,7 @@ const SharedKind sharedKinds[] = {
 
 void startWithAnEmptyFolder()
 {
+    waitForSaves(); // what the last round's instances left
     getSettingsFolder().deleteRecursively();
     getSettingsFolder().createDirectory();
 }
@@ -308,6 +330,7 @@ TEST (SharedSettingsFolder, AnInstanceSavesOnlyWhatItChangedOverWhatAnotherSaved
         kind.save (*second);
         second.reset();
         first.reset();
+        waitForSaves();
         EXPECT_TRUE (kind.keptOnDisk (true));
         EXPECT_TRUE (kind.keptOnDisk (false));
     }
@@ -319,14 +342,34 @@ TEST (SharedSettingsFolder, AnInstanceSavesOnlyWhatItChangedOverWhatAnotherSaved
 // merges what it wrote.
 TEST (SharedSettingsFolder, TwoProcessesSavingAtOnceKeepBothChanges)
 {
-    for (int k = 0; k < (int) std::size (sharedKinds); ++k)
+    // A lock file that may not be written (here a file of the system's that
+    // no one may write, not even root) is locked all the same; every kind
+    // takes the one lock, so one kind shows it.
+    const juce::File readOnly ("/proc/sys/kernel/ostype");
+    const bool readOnlyAtHand = ::access (readOnly.getFullPathName().toRawUTF8(), R_OK) == 0
+                                && ::open (readOnly.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC) < 0;
+    struct Row
     {
-        const auto& kind = sharedKinds[k];
+        int kind;
+        bool lockReadOnly;
+    };
+    const Row rows[] = { { 0, false }, { 1, false }, { 2, false }, { 0, true } };
+    static_assert (std::size (sharedKinds) == 3);
+
+    for (const auto& row : rows)
+    {
+        if (row.lockReadOnly && ! readOnlyAtHand)
+            continue;
+
+        const auto& kind = sharedKinds[row.kind];
         SCOPED_TRACE (kind.name);
+        SCOPED_TRACE (row.lockReadOnly ? "a lock file that may not be written" : "a lock file as made");
         startWithAnEmptyFolder();
+        if (row.lockReadOnly)
+            ASSERT_TRUE (readOnly.createSymbolicLink (getSettingsFolder().getChildFile (SharedStore::kLockFileName), true));
         MidiCntrState first;
 
-        SecondHost second ("SharedSettingsFolderSecondHost.SavesWhileTheFirstHolds", std::to_string (k));
+        SecondHost second ("SharedSettingsFolderSecondHost.SavesWhileTheFirstHolds", std::to_string (row.kind));
         ASSERT_TRUE (waitUntil ([] { return hostFlag ("held").existsAsFile(); }, 20000));
 
         kind.change (first, true);
@@ -465,6 +508,7 @@ TEST (SharedSettingsFolder, AFailedAutomaticSaveIsSaidOnceKeepsTheOldFileAndIsTr
         startWithAnEmptyFolder();
         HubRig rig;
         ASSERT_TRUE (rig.hub.saveBankDataFile()); // a first start writes the factory banks
+        waitForSaves();                            // and the settings and ports
         ASSERT_TRUE (files[k].existsAsFile());
         const auto before = readFileToBlock (files[k]);
 

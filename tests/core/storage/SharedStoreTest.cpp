@@ -1,5 +1,6 @@
 #include "core/midi/MidiCntrState.h"
 #include "core/storage/SettingsFile.h"
+#include "core/storage/SharedSaver.h"
 #include "core/storage/SharedStore.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,11 @@ std::vector<std::string> flushedSoFar()
 
 void saveAChange()
 {
-    MidiCntrState hub;
-    hub.changeBank (0, [] (Bank_Program& bank) { bank.setProgramName (0, "Changed"); });
+    {
+        MidiCntrState hub;
+        hub.changeBank (0, [] (Bank_Program& bank) { bank.setProgramName (0, "Changed"); });
+    }
+    SharedSaver::process().waitUntilIdle();
 }
 } // namespace
 

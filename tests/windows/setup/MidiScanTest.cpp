@@ -1,3 +1,4 @@
+#include "core/storage/SharedSaver.h"
 #include "core/VellixAudioProcessor.h"
 #include "core/midi/MophoSysEx.h"
 #include "editor/MainComp.h"
@@ -247,6 +248,7 @@ TEST_F (ThreePairs, TheScanOutlivesTheAboutBoxAndItsListStaysUntilClicked)
     tickToTheEnd (*scan);
     EXPECT_TRUE (fromSynth.isOpen());
     EXPECT_TRUE (toSynth.isOpen());
+    SharedSaver::process().waitUntilIdle();
     EXPECT_EQ (portFile()[0], "Mopho Out");
     EXPECT_EQ (portFile()[1], "Mopho In");
     EXPECT_EQ (scan->getLines(), juce::StringArray ("- MIDI Controller Send/Receive = ON"));
