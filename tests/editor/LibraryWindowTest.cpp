@@ -6,6 +6,7 @@
 #include "support/LibraryPrograms.h"
 #include "support/MessageLoop.h"
 #include "support/SecondHost.h"
+#include "support/SettingsFiles.h"
 #include "support/VirtualMidi.h"
 #include "support/Waiting.h"
 #include "widgets/WidgetHarness.h"
@@ -71,7 +72,7 @@ TEST_F (LibraryWindow, AnEditorThatNeverShowedTheLibraryNeitherReadsNorWritesIts
     // A read and a write would drop the bytes past the last whole record.
     auto before = LibraryFile::buildImage (numberedLibrary (2));
     before.append ("tail", 4);
-    getDefaultLibraryFile().replaceWithData (before.getData(), before.getSize());
+    writeSettingsFile (getDefaultLibraryFile(), before.getData(), before.getSize());
 
     main->openLibraryWindow();
     main->getLibraryWindow()->getContent().getTab (0).triggerClick();
@@ -84,7 +85,7 @@ TEST_F (LibraryWindow, AnEditorThatNeverShowedTheLibraryNeitherReadsNorWritesIts
 TEST_F (LibraryWindow, AChangeReachesTheFileSoonAndAPageThatChangedNothingLeavesIt)
 {
     const auto twoPrograms = LibraryFile::buildImage (numberedLibrary (2));
-    getDefaultLibraryFile().replaceWithData (twoPrograms.getData(), twoPrograms.getSize());
+    writeSettingsFile (getDefaultLibraryFile(), twoPrograms.getData(), twoPrograms.getSize());
 
     // Two library pages, as two instances' windows: both read the file.
     auto changing = std::make_unique<LibClass> (*processor);
@@ -162,7 +163,7 @@ TEST_F (LibraryWindow, AChangeOnAPageOpenedEarlierKeepsWhatAnotherInstanceAppend
         hostFlag ("renamed").deleteFile();
         hostFlag ("let-go").deleteFile();
         const auto tenPrograms = LibraryFile::buildImage (numberedLibrary (10));
-        getDefaultLibraryFile().replaceWithData (tenPrograms.getData(), tenPrograms.getSize());
+        writeSettingsFile (getDefaultLibraryFile(), tenPrograms.getData(), tenPrograms.getSize());
         auto earlier = std::make_unique<LibClass> (*processor);
         earlier->loadDefaultLibrary();
         auto appender = c.append (*this);
@@ -194,7 +195,7 @@ TEST_F (LibraryWindow, AChangeOnAPageOpenedEarlierKeepsWhatAnotherInstanceAppend
 TEST_F (LibraryWindow, AnAppendAnotherInstanceWroteIsKeptByTheTryAgainOfAFailedWrite)
 {
     const auto tenPrograms = LibraryFile::buildImage (numberedLibrary (10));
-    getDefaultLibraryFile().replaceWithData (tenPrograms.getData(), tenPrograms.getSize());
+    writeSettingsFile (getDefaultLibraryFile(), tenPrograms.getData(), tenPrograms.getSize());
     auto failing = std::make_unique<LibClass> (*processor);
     failing->loadDefaultLibrary();
     SharedSaver::process().waitUntilIdle();
@@ -253,8 +254,7 @@ TEST (LibraryWindowSecondHost, AppendsABank)
 
 TEST_F (LibraryWindow, ClosingTheEditorDeletesTheWindowAndWritesTheLibraryOnce)
 {
-    getDefaultLibraryFile().replaceWithData (LibraryFile::buildImage (numberedLibrary (2)).getData(),
-                                             LibraryFile::buildImage (numberedLibrary (2)).getSize());
+    writeSettingsFile (getDefaultLibraryFile(), LibraryFile::buildImage (numberedLibrary (2)));
 
     main->openLibraryWindow();
     auto& content = main->getLibraryWindow()->getContent();

@@ -4,6 +4,7 @@
 #include "core/storage/SettingsFile.h"
 #include "editor/MainComp.h"
 #include "editor/widgets/WidgetHarness.h"
+#include "support/SettingsFiles.h"
 #include "support/SimulatedMopho.h"
 #include "support/SynthRig.h"
 #include "support/VirtualMidi.h"
@@ -291,7 +292,7 @@ TEST_F (SetupEditor, OkClosesThePageButKeepsThePortFileOverTheWritePage)
     for (const auto& c : cases)
     {
         const auto start = portFileFor ("Synth Out", "Synth In");
-        getPortSettingsFile().replaceWithData (start.getData(), start.getSize());
+        writeSettingsFile (getPortSettingsFile(), start.getData(), start.getSize());
         if (view.main->getMidiSetup() == nullptr)
             view.main->kwsButtonClicked (AppBar::kMidi);
         hub().getPorts().sysExBufferSizeMode = 1;

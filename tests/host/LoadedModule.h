@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/SettingsFiles.h"
 #include "support/SimulatedMopho.h"
 #include "support/SynthRig.h"
 #include "support/VirtualMidi.h"
@@ -149,7 +150,7 @@ struct ModuleWiredToSynth
         for (int slot = kSlotDelayFirst; slot < kSlotDelayFirst + 6; ++slot)
             slots.set (slot, juce::String (midiDelayMs));
         slots.set (kSlotDelaySeventh, juce::String (midiDelayMs));
-        folder.getChildFile ("mphedstd.dat").replaceWithText (buildSettingsText (slots));
+        writeSettingsFile (folder.getChildFile ("mphedstd.dat"), buildSettingsText (slots));
     }
     juce::File portFile() const { return folder.getChildFile ("mhdplports.dat"); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/storage/SettingsFile.h"
+#include "support/SettingsFiles.h"
 #include "windows/library/ProgramBlock.h"
 
 // A program told apart by its seed (bytes 0-3), with a category and a name.
@@ -39,6 +40,6 @@ inline ProgramBlock numberedLibrary (int count)
 inline juce::File fileOfBytes (const juce::MemoryBlock& bytes, const char* name = "test.m_l")
 {
     const auto file = getSettingsFolder().getNonexistentChildFile (juce::File::createLegalFileName (name), "");
-    file.replaceWithData (bytes.getData(), bytes.getSize());
+    writeSettingsFile (file, bytes.getData(), bytes.getSize());
     return file;
 }

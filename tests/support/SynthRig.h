@@ -3,15 +3,15 @@
 #include "core/VellixAudioProcessor.h"
 #include "core/storage/PortSettingsFile.h"
 #include "core/storage/SettingsFile.h"
+#include "support/SettingsFiles.h"
 #include "support/SimulatedMopho.h"
 #include "support/VirtualMidi.h"
 
 // A port file that names the MIDI In and Out ports to open at start-up.
 inline void writePortFile (const juce::File& file, const juce::String& input, const juce::String& output)
 {
-    file.getParentDirectory().createDirectory();
     const auto bytes = PortSettingsFile::build ({ input, output, "NONE", "0" });
-    file.replaceWithData (bytes.getData(), bytes.getSize());
+    writeSettingsFile (file, bytes.getData(), bytes.getSize());
 }
 
 // The port file that opens the simulated synthesizer's two ports.

@@ -1,5 +1,6 @@
 #include "core/storage/SettingsFile.h"
 #include "support/MessageLoop.h"
+#include "support/SettingsFiles.h"
 #include "support/SimulatedMopho.h"
 #include "support/SynthRig.h"
 #include "support/VirtualMidi.h"
@@ -442,7 +443,7 @@ struct Vst2WithSynth : testing::Test
         juce::String settings;
         for (int slot = 0; slot < 50; ++slot)
             settings << "^|" << (slot == kSlotSynthToHostThru ? "1" : "0") << "|^";
-        getGlobalSettingsFile().replaceWithText (settings);
+        writeSettingsFile (getGlobalSettingsFile(), settings);
 
         TestHost::current = &host;
         effect = VSTPluginMain (&TestHost::callback);

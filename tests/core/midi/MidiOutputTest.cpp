@@ -1,6 +1,7 @@
 #include "core/midi/MidiCntrState.h"
 #include "support/MessageLoop.h"
 #include "support/ProgramDumps.h"
+#include "support/SettingsFiles.h"
 #include "support/SynthRig.h"
 
 #include <gtest/gtest.h>
@@ -312,7 +313,7 @@ TEST (MidiDelays, MissingMarkerGivesTheDefaultsAndModeZero)
     for (int i = 0; i < 50; ++i)
         list.add ("7");
     list.set (kSlotDelayMarker, "0");
-    getGlobalSettingsFile().replaceWithText (buildSettingsText (list));
+    writeSettingsFile (getGlobalSettingsFile(), buildSettingsText (list));
 
     MidiCntrState hub;
 
@@ -332,7 +333,7 @@ TEST (MidiDelays, StoredDelaysApplyAtTheirRateWhateverTheStoredMode)
         list.set (kSlotDelayFirst + i, juce::String (10 * (i + 1)));
     list.set (kSlotDelayMode, "402");
     list.set (kSlotDelaySeventh, "70");
-    getGlobalSettingsFile().replaceWithText (buildSettingsText (list));
+    writeSettingsFile (getGlobalSettingsFile(), buildSettingsText (list));
 
     MidiCntrState hub;
     hub.updateSampleRate (48000);

@@ -2,6 +2,7 @@
 #include "core/midi/MidiCntrState.h"
 #include "core/storage/PortSettingsFile.h"
 #include "core/storage/SettingsFile.h"
+#include "support/SettingsFiles.h"
 #include "support/VirtualMidi.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ juce::MemoryBlock bytes (const juce::String& text)
 
 void writePortFile (const juce::MemoryBlock& block)
 {
-    getPortSettingsFile().replaceWithData (block.getData(), block.getSize());
+    writeSettingsFile (getPortSettingsFile(), block.getData(), block.getSize());
 }
 
 struct PortsFixture : testing::Test
@@ -232,7 +233,7 @@ TEST_F (PortsFixture, SwitchesComeFromTheSettingsButHostThruIsAlwaysOn)
     list.set (kSlotHostToSynthThru, "0");
     list.set (kSlotClock, "1");
     list.set (kSlotSynthToHostThru, "1");
-    getGlobalSettingsFile().replaceWithText (buildSettingsText (list));
+    writeSettingsFile (getGlobalSettingsFile(), buildSettingsText (list));
 
     MidiCntrState hub;
 

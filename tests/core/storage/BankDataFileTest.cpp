@@ -3,6 +3,7 @@
 #include "core/storage/BankDataFile.h"
 #include "core/storage/SettingsFile.h"
 #include "support/FileLimit.h"
+#include "support/SettingsFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ TEST (BankDataFile, EveryWholeProgramComesFromTheFileAndOnlyTheRestFromTheFactor
 
     for (const auto& c : cases)
     {
-        getBankDataFile().replaceWithData (patternImage (c.size).getData(), c.size);
+        writeSettingsFile (getBankDataFile(), patternImage (c.size).getData(), c.size);
 
         MidiCntrState hub;
 
@@ -133,7 +134,7 @@ TEST (BankDataFile, AnInstanceThatChangedNothingLeavesAShortOrDamagedFileAsItIs)
 
     for (const auto& file : files)
     {
-        getBankDataFile().replaceWithData (file.getData(), file.getSize());
+        writeSettingsFile (getBankDataFile(), file.getData(), file.getSize());
         {
             MidiCntrState hub;
         }
@@ -158,7 +159,7 @@ TEST (BankDataFile, AChangeKeepsEveryWholeProgramOfTheFileAndWhatFollowsItsEnd)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.file.getSize());
-        getBankDataFile().replaceWithData (c.file.getData(), c.file.getSize());
+        writeSettingsFile (getBankDataFile(), c.file.getData(), c.file.getSize());
         {
             MidiCntrState hub;
             hub.changeBank (0, [] (Bank_Program& bank) { bank.setProgramName (0, "Changed"); });
@@ -187,7 +188,7 @@ TEST (BankDataFile, DamagedHeaderStillLoads)
 {
     auto image = patternImage (98331);
     memcpy (image.getData(), "garbage garbag", 14);
-    getBankDataFile().replaceWithData (image.getData(), image.getSize());
+    writeSettingsFile (getBankDataFile(), image.getData(), image.getSize());
 
     MidiCntrState hub;
 
@@ -214,7 +215,7 @@ TEST (BankDataFile, ShortBankIsWrittenAtFullLength)
 TEST (BankDataFile, FailedSaveLeavesTheOldFile)
 {
     const auto image = patternImage (98331);
-    getBankDataFile().replaceWithData (image.getData(), image.getSize());
+    writeSettingsFile (getBankDataFile(), image.getData(), image.getSize());
     MidiCntrState hub;
     hub.changeBank (0, [] (Bank_Program& bank) { bank.setProgramName (0, "Changed"); });
 
@@ -237,7 +238,7 @@ TEST (BankDataFile, GarbageFilesLoadWithoutHarm)
     {
         juce::MemoryBlock garbage ((size_t) random.nextInt (120000));
         random.fillBitsRandomly (garbage.getData(), garbage.getSize());
-        getBankDataFile().replaceWithData (garbage.getData(), garbage.getSize());
+        writeSettingsFile (getBankDataFile(), garbage.getData(), garbage.getSize());
 
         MidiCntrState hub;
 

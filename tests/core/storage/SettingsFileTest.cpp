@@ -2,6 +2,7 @@
 #include "core/midi/MidiCntrState.h"
 #include "core/storage/SettingsFile.h"
 #include "support/FileLimit.h"
+#include "support/SettingsFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST (SettingsFile, TooFewEntriesGiveTheDefaultsAndAskForHelp)
 
 TEST (SettingsFile, TakesAtMostFiftyEntriesAndSavesTheWholeList)
 {
-    getGlobalSettingsFile().replaceWithText (entries (60));
+    writeSettingsFile (getGlobalSettingsFile(), entries (60));
     {
         MidiCntrState hub;
 
@@ -98,7 +99,7 @@ TEST (SettingsFile, TakesAtMostFiftyEntriesAndSavesTheWholeList)
 
 TEST (SettingsFile, ShortListsArePaddedToFifty)
 {
-    getGlobalSettingsFile().replaceWithText ("^|3.0.0|^^||^^|5|^");
+    writeSettingsFile (getGlobalSettingsFile(), "^|3.0.0|^^||^^|5|^");
 
     MidiCntrState hub;
 
@@ -119,7 +120,7 @@ TEST (SettingsFile, MidiChannelOutsideOneToSixteenBecomesOne)
         for (int i = 0; i < 50; ++i)
             list.add ("0");
         list.set (kSlotMidiChannel, slot);
-        getGlobalSettingsFile().replaceWithText (buildSettingsText (list));
+        writeSettingsFile (getGlobalSettingsFile(), buildSettingsText (list));
 
         MidiCntrState hub;
 
@@ -172,7 +173,7 @@ TEST (SettingsFile, GarbageFilesLoadWithoutHarm)
         random.fillBitsRandomly (garbage.getData(), garbage.getSize());
         if (trial % 2 == 0)
             garbage.append ("^|1|^^|2|^^|", 12); // a few markers among the noise
-        getGlobalSettingsFile().replaceWithData (garbage.getData(), garbage.getSize());
+        writeSettingsFile (getGlobalSettingsFile(), garbage.getData(), garbage.getSize());
 
         MidiCntrState hub;
 

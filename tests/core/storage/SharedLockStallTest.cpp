@@ -6,6 +6,7 @@
 #include "core/storage/SharedStore.h"
 #include "support/ProgramDumps.h"
 #include "support/SecondHost.h"
+#include "support/SettingsFiles.h"
 #include "support/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -219,12 +220,12 @@ TEST (SharedLockStall, WithoutItsStoreTimesTheBankFileIsTakenInAsItStands)
     const auto stored = imageFilledWith (71), restored = imageFilledWith (72);
     const std::pair<const char*, std::function<void (const juce::File&)>> cases[] = {
         { "missing", [] (const juce::File& times) { times.deleteFile(); } },
-        { "short", [] (const juce::File& times) { times.replaceWithText ("BrmStore"); } },
+        { "short", [] (const juce::File& times) { writeSettingsFile (times, "BrmStore"); } },
         { "damaged",
           [] (const juce::File& times) {
               juce::MemoryBlock noise ((size_t) times.getSize(), false);
               juce::Random (7).fillBitsRandomly (noise.getData(), noise.getSize());
-              times.replaceWithData (noise.getData(), noise.getSize());
+              writeSettingsFile (times, noise.getData(), noise.getSize());
           } },
     };
 
@@ -239,7 +240,7 @@ TEST (SharedLockStall, WithoutItsStoreTimesTheBankFileIsTakenInAsItStands)
         spoil (BankDataFile::storeTimesFileFor (getBankDataFile()));
         auto backup = readFileToBlock (getBankDataFile());
         memcpy (static_cast<juce::uint8*> (backup.getData()) + BankDataFile::slotOffset (0, 70), restored.data(), restored.size());
-        ASSERT_TRUE (getBankDataFile().replaceWithData (backup.getData(), backup.getSize()));
+        ASSERT_TRUE (writeSettingsFile (getBankDataFile(), backup.getData(), backup.getSize()));
 
         hub.takeInBankDataFileIfNewer();
         EXPECT_TRUE (hub.getProgramImage (0, 70) == restored) << "the instance that stored";

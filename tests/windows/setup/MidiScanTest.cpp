@@ -7,6 +7,7 @@
 #include "editor/widgets/WidgetHarness.h"
 #include "support/HubRig.h"
 #include "support/MessageLoop.h"
+#include "support/SettingsFiles.h"
 #include "support/SimulatedMopho.h"
 #include "support/VirtualMidi.h"
 #include "windows/setup/MIDI_scan.h"
@@ -33,7 +34,7 @@ struct ThreePairs : testing::Test
         writeTextFile ("3.0.0\n", getGlobalSettingsFile());
         const auto bytes = PortSettingsFile::build ({ "Keys", "Lights", "NONE", "0" });
         getPortSettingsFile().getParentDirectory().createDirectory();
-        getPortSettingsFile().replaceWithData (bytes.getData(), bytes.getSize());
+        writeSettingsFile (getPortSettingsFile(), bytes.getData(), bytes.getSize());
         processor = std::make_unique<VellixAudioProcessor>();
         synth.setGlobal (9, 0);
     }
