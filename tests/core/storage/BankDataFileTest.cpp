@@ -218,6 +218,7 @@ TEST (BankDataFile, FailedSaveLeavesTheOldFile)
     writeSettingsFile (getBankDataFile(), image.getData(), image.getSize());
     MidiCntrState hub;
     hub.changeBank (0, [] (Bank_Program& bank) { bank.setProgramName (0, "Changed"); });
+    SharedSaver::process().waitUntilIdle(); // the start's own saves, whose temporary files would count
 
     {
         const ScopedFileSizeLimit diskFull (4096);
