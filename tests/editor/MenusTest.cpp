@@ -1,6 +1,7 @@
 #include "EditorRig.h"
 #include "support/FileLimit.h"
 #include "support/ProgramDumps.h"
+#include "support/SettingsFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -220,7 +221,7 @@ TEST_F (Menus, AFileThatCannotBeSavedOrIsOfAnotherKindIsNamedInTheBar)
     const auto foreign = file ("other.fxb"); // another plug-in's preset bank
     juce::MemoryBlock bytes (40000);
     juce::Random (3).fillBitsRandomly (bytes.getData(), bytes.getSize());
-    foreign.replaceWithData (bytes.getData(), bytes.getSize());
+    writeSettingsFile (foreign, bytes);
 
     struct Case
     {
