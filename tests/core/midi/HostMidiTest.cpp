@@ -163,7 +163,9 @@ TEST_F (HostMidi, AProgramWrittenWhileTheDawPlaysLosesNoNoteOffOrChangeWaitingOu
     const auto written = hub().getEditBufferImage();
     ASSERT_TRUE (hub().sendProgramDump (1, 5, written));
 
-    ASSERT_TRUE (waitUntil ([&] { return synth->getEditBuffer()[(size_t) kResonance] == resonance; }, 3000));
+    // Each message is heard before the synthesizer takes it in: once it holds both, both were heard.
+    ASSERT_TRUE (waitUntil ([&] { return synth->getEditBuffer()[(size_t) kResonance] == resonance && synth->getProgram (1, 5) == written; },
+                            3000));
     std::vector<std::string> arrived;
     for (const auto& m : toSynth.getReceived())
     {
@@ -172,7 +174,6 @@ TEST_F (HostMidi, AProgramWrittenWhileTheDawPlaysLosesNoNoteOffOrChangeWaitingOu
             arrived.push_back (kind);
     }
     EXPECT_EQ (arrived, (std::vector<std::string> { "note on", "note off", "NRPN", "dump" }));
-    EXPECT_EQ (synth->getProgram (1, 5), written);
 }
 
 TEST_F (HostMidi, BlocksRunBackToBackKeepTheHostsOrderAndSpacing)
