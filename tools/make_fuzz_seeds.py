@@ -83,6 +83,12 @@ def main():
     data_file = b'*Mopho  Data >' + b''.join(image(s) for s in range(384)) + b'< Mopho  Data'
     write('settings_files', 'bank_data_file', b'\x02' + data_file)
     write('settings_files', 'bank_data_short', b'\x02' + data_file[:5000])
+    # Crashes found so far, kept as regression cases: names whose bytes are
+    # no UTF-8, and a ports save of one input left to read the next one's file.
+    write('settings_files', 'crash_port_file_not_utf8', b'\x01' + b'\xad\x86\xe4\x0f\xe4\x10NONE\x110\x12')
+    write('settings_files', 'crash_saves_in_turn_1_settings', b'\x00' + settings_text(['1', '2']))
+    write('settings_files', 'crash_saves_in_turn_2_ports',
+          b'\x01' + b'In D\xc3\xa9sk\xe4\x0fOut D\xe9sk\xe4\x10NONE\x110\x12')
 
 
 if __name__ == '__main__':

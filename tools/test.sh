@@ -99,4 +99,4 @@ export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tools/tsan-suppressions.t
 timeout 600 "$tsan"/tests/brindlemark_host_tests --gtest_filter='-Vst3Cable.*:Vst3Host.TwentyInstancesInARowLeakNothing'
 unset TSAN_OPTIONS
 
-bash tools/fuzz.sh 30
+bash tools/fuzz.sh

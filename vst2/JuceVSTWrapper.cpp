@@ -1,5 +1,6 @@
 #include "vst2/JuceVSTWrapper.h"
 
+#include "core/storage/TextBytes.h"
 #include "vst2/HeldButtonIdle.h"
 #include "vst2/Vst2MessageThread.h"
 
@@ -21,18 +22,10 @@ constexpr size_t kNameBytes = 64;
 constexpr std::int32_t kTimeFilter = 0xFE00; // every field but nanoseconds
 constexpr std::int32_t kIsSynthFlags = effFlagsHasEditor | effFlagsCanReplacing | effFlagsIsSynth; // 0x111
 
-// Valid UTF-8 as it is; anything else comes from an older host's code page
-// and is read as Latin-1.
+// Anything but UTF-8 comes from an older host's code page.
 juce::String textFromHost (const char* text)
 {
-    const auto length = (int) std::strlen (text);
-    if (juce::CharPointer_UTF8::isValidString (text, length))
-        return juce::String::fromUTF8 (text, length);
-
-    juce::String latin1;
-    for (auto* c = text; *c != 0; ++c)
-        latin1 += (juce::juce_wchar) (juce::uint8) *c;
-    return latin1;
+    return textFromBytes (text, std::strlen (text));
 }
 
 // Numbers from the host beyond these mean nothing it could have meant (NaN

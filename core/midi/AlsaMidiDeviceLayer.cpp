@@ -1,11 +1,13 @@
 #include "core/midi/AlsaMidiDeviceLayer.h"
 
 #include "core/midi/SysExAssembler.h"
+#include "core/storage/TextBytes.h"
 
 #include <alsa/asoundlib.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <set>
@@ -264,7 +266,9 @@ juce::Array<juce::MidiDeviceInfo> AlsaMidiDeviceLayer::Sequencer::list (bool inp
                 continue;
 
             const snd_seq_addr_t address { (unsigned char) client, (unsigned char) snd_seq_port_info_get_port (portInfo) };
-            devices.add ({ juce::String (snd_seq_port_info_get_name (portInfo)), identifierOf (address) });
+            // The kernel keeps what a device's descriptor says, UTF-8 as a rule.
+            const char* name = snd_seq_port_info_get_name (portInfo);
+            devices.add ({ textFromBytes (name, std::strlen (name)), identifierOf (address) });
         }
     }
     return devices;

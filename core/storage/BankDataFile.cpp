@@ -103,19 +103,6 @@ juce::int64 storeTimeNow() noexcept
 }
 } // namespace BankDataFile
 
-juce::MemoryBlock stringToBytes (const juce::String& text)
-{
-    juce::MemoryBlock block;
-
-    for (auto c : text)
-    {
-        const auto byte = (juce::uint8) (c & 0xFF);
-        block.append (&byte, 1);
-    }
-
-    return block;
-}
-
 juce::MemoryBlock arrayToBlock (const ByteArray& bytes)
 {
     return juce::MemoryBlock (bytes.begin(), (size_t) bytes.size());

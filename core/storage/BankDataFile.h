@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/Bank_Program.h"
+#include "core/storage/TextBytes.h"
 
 #include <array>
 #include <bitset>
@@ -51,6 +52,4 @@ juce::MemoryBlock buildStoreTimes (const StoreTimes& times);
 juce::int64 storeTimeNow() noexcept;
 } // namespace BankDataFile
 
-// One byte per character: the low 8 bits of its code.
-juce::MemoryBlock stringToBytes (const juce::String& text);
 juce::MemoryBlock arrayToBlock (const ByteArray& bytes);

@@ -1,6 +1,6 @@
 #include "core/storage/PortSettingsFile.h"
 
-#include "core/storage/BankDataFile.h"
+#include "core/storage/TextBytes.h"
 
 namespace PortSettingsFile
 {
@@ -17,11 +17,12 @@ int lastIndexOf (const juce::MemoryBlock& file, juce::uint8 marker)
     return -1;
 }
 
-// The bytes strictly between two positions, as UTF-8 text.
+// The bytes strictly between two positions. A file an older build wrote for
+// a name beyond ASCII holds one byte per character, which is no UTF-8.
 juce::String between (const juce::MemoryBlock& file, int after, int before)
 {
     const auto* bytes = static_cast<const char*> (file.getData());
-    return juce::String::fromUTF8 (bytes + after + 1, before - after - 1);
+    return textFromBytes (bytes + after + 1, (size_t) (before - after - 1));
 }
 } // namespace
 
@@ -37,8 +38,8 @@ juce::MemoryBlock build (const juce::StringArray& settings)
 
     for (int i = 0; i < kNumSettings; ++i)
     {
-        const auto item = stringToBytes (settings[i]);
-        block.append (item.getData(), item.getSize());
+        const auto& item = settings[i];
+        block.append (item.toRawUTF8(), item.getNumBytesAsUTF8());
         block.append (&markers[i], 1);
     }
 

@@ -3,7 +3,8 @@
 #include <juce_core/juce_core.h>
 
 // The remembered ports: input name 0F output name 10 (unused) 11 SysEx
-// buffer-size mode 12, one byte per character, no header.
+// buffer-size mode 12, in UTF-8, no header. Files of older builds hold one
+// byte per character, and read back so where they are no UTF-8.
 namespace PortSettingsFile
 {
 constexpr juce::uint8 kAfterInput = 0x0F;

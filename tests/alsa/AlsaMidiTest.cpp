@@ -235,6 +235,25 @@ TEST (AlsaPorts, TheInterfaceIsListedAndOpenedByItsNameAndAnswers)
     EXPECT_EQ (rig.device.bytesReceived(), (Bytes { 0xF0, 0x01, 0x25, 0x06, 0xF7 }));
 }
 
+// The kernel keeps a port's name as the device's descriptor gives it,
+// UTF-8 as a rule: listed as written, and opened by it from the port file.
+TEST (AlsaPorts, AnInterfaceNamedBeyondAsciiIsListedAsWrittenAndOpenedByItsName)
+{
+    UsbMidiInterface::Identity identity;
+    identity.portName = "Mopho D\xc3\xa9sktop \xe3\x83\xa2\xe3\x83\x95\xe3\x82\xa9 MIDI 1";
+    UsbMidiInterface device (identity);
+    const juce::String name = juce::CharPointer_UTF8 (identity.portName.c_str());
+    writePortFile (getPortSettingsFile(), name, name);
+
+    VellixAudioProcessor processor;
+    auto& ports = processor.getHub().getPorts();
+
+    EXPECT_TRUE (ports.getInputNames().contains (name)) << ports.getInputNames().joinIntoString (", ");
+    EXPECT_TRUE (ports.getOutputNames().contains (name));
+    EXPECT_TRUE (ports.inputOpen);
+    EXPECT_TRUE (ports.outputOpen);
+}
+
 // In a host's thread list and a profiler the layer's threads show as the
 // plug-in's, and while nothing comes or goes they sleep.
 TEST (AlsaPorts, TheLayersThreadsShowNamesOfTheirOwnAndSleepAtRest)

@@ -9,7 +9,7 @@
 
 namespace
 {
-juce::MemoryBlock bytes (const juce::String& text)
+juce::MemoryBlock bytes (const std::string& text)
 {
     // "|" stands for the next marker byte in order: 0F, 10, 11, 12.
     juce::MemoryBlock block;
@@ -240,4 +240,81 @@ TEST_F (PortsFixture, SwitchesComeFromTheSettingsButHostThruIsAlwaysOn)
     EXPECT_TRUE (hub.isHostToSynthThruOn());
     EXPECT_TRUE (hub.isClockOn());
     EXPECT_TRUE (hub.isSynthToHostThruOn());
+}
+
+namespace
+{
+const juce::String accentedIn = juce::CharPointer_UTF8 ("Mopho D\xc3\xa9sktop In");
+const juce::String accentedOut = juce::CharPointer_UTF8 ("Mopho D\xc3\xa9sktop Out");
+const juce::String japaneseIn = juce::CharPointer_UTF8 ("\xe3\x83\xa2\xe3\x83\x95\xe3\x82\xa9 \xe5\x85\xa5\xe5\x8a\x9b");
+const juce::String greekOut = juce::CharPointer_UTF8 ("\xce\x9c\xcf\x8c\xcf\x86\xce\xbf Out");
+
+struct PortNamesFixture : testing::Test
+{
+    PortNamesFixture()
+    {
+        layer->addInput (accentedIn, "in-1");
+        layer->addInput (japaneseIn, "in-2");
+        layer->addOutput (accentedOut, "out-1");
+        layer->addOutput (greekOut, "out-2");
+    }
+
+    ScopedMidiDeviceLayer layer;
+};
+} // namespace
+
+TEST_F (PortNamesFixture, PortsNamedInAnyScriptOpenAgainAfterASave)
+{
+    {
+        MidiCntrState hub;
+        hub.selectInputDevice (hub.findInputDevice (japaneseIn));
+        hub.selectOutputDevice (hub.findOutputDevice (greekOut));
+        hub.loadOrSavePortSettings (MidiCntrState::kSavePorts);
+    }
+    SharedSaver::process().waitUntilIdle();
+
+    juce::MemoryBlock written;
+    getPortSettingsFile().loadFileAsData (written);
+    EXPECT_EQ (written, bytes (japaneseIn.toStdString() + "|" + greekOut.toStdString() + "|NONE|0|"));
+
+    MidiCntrState hub;
+    EXPECT_TRUE (hub.getPorts().inputOpen);
+    EXPECT_TRUE (hub.getPorts().outputOpen);
+    EXPECT_EQ (hub.getPortSettings()[0], japaneseIn);
+    EXPECT_EQ (hub.getPortSettings()[1], greekOut);
+}
+
+// Files of an older build (one byte per character), and names whose bytes
+// are no UTF-8, started and saved twice: every name that can be read opens,
+// and no save reads past a name's bytes (the address sanitizer's build).
+TEST_F (PortNamesFixture, PortFilesThatAreNoUtf8OpenWhatTheyName)
+{
+    struct Case
+    {
+        const char* what;
+        std::string file;
+        bool inputOpens, outputOpens;
+    };
+
+    const Case cases[] = {
+        { "one byte per character", "Mopho D\xe9sktop In|Mopho D\xe9sktop Out|NONE|0|", true, true },
+        { "a lone lead byte ending a name", "Mopho D\xc3\xa9sktop In|Mopho D\xc3\xa9sktop Out\xc3|NONE|0|", true, false },
+        { "lead bytes ending both", "In D\xc3\xa9sk\xe4|Out D\xe9sk\xe4|NONE|0|", false, false },
+        { "bytes that follow no lead", "\xad\x86\xe4|\xe4|NONE|0|", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeSettingsFile (getPortSettingsFile(), bytes (c.file));
+
+        for (int start = 0; start < 2; ++start)
+        {
+            MidiCntrState hub;
+            EXPECT_EQ (hub.getPorts().inputOpen, c.inputOpens);
+            EXPECT_EQ (hub.getPorts().outputOpen, c.outputOpens);
+            hub.loadOrSavePortSettings (MidiCntrState::kSavePorts);
+            SharedSaver::process().waitUntilIdle();
+        }
+    }
 }
