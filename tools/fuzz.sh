@@ -21,7 +21,9 @@ if [ "${1:-}" = "--explore" ]; then
     explore_seconds="${2:-600}"
 fi
 seed=20261213
-runs=4000
+# About half a minute each on one core: the targets' paces differ a
+# hundredfold (the settings files' inputs each save and flush their files).
+declare -A runs=([midi_input]=40000 [state_chunks]=8000 [program_files]=4000 [settings_files]=1000)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -42,7 +44,7 @@ fuzz_target()
         # from the fixed seed.
         "$fuzzer" -artifact_prefix="$artifacts/" fuzz/corpus/"$target"/* > "$work/$target.log" 2>&1 || status=$?
         if [ "$status" = 0 ]; then
-            "$fuzzer" -seed="$seed" -runs="$runs" -print_final_stats=1 -artifact_prefix="$artifacts/" \
+            "$fuzzer" -seed="$seed" -runs="${runs[$target]}" -print_final_stats=1 -artifact_prefix="$artifacts/" \
                 "$work/$target" >> "$work/$target.log" 2>&1 || status=$?
         fi
     fi
@@ -57,7 +59,7 @@ for target in "${targets[@]}"; do
     if [ -n "$explore_seconds" ]; then
         echo "fuzzing $target for ${explore_seconds}s"
     else
-        echo "fuzzing $target: its corpus, then $runs inputs from seed $seed"
+        echo "fuzzing $target: its corpus, then ${runs[$target]} inputs from seed $seed"
     fi
     fuzz_target "$target" &
 done
