@@ -130,6 +130,7 @@ void MidiCntrState::takeInBankDataFileIfNewer()
     bankFileStamp = stamp;
     timesFileStamp = timesStamp;
     const auto times = BankDataFile::readStoreTimes (timesFile);
+    BankDataFile::storeTimesSeen (times);
     if (takeInBankImage (readFileToBlock (file), times))
         postEvent (kUiBankContentsChanged, 0, 0, 0);
 }
@@ -206,6 +207,7 @@ BankSaveResult mergeIntoBankFile (const juce::File& file, const juce::MemoryBloc
     const auto onDisk = readFileToBlock (file);
     BankSaveResult result;
     result.times = BankDataFile::readStoreTimes (timesFile);
+    BankDataFile::storeTimesSeen (result.times);
 
     for (size_t key = 0; key < changed.size(); ++key)
     {

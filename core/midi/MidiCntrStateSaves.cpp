@@ -2,6 +2,7 @@
 
 #include "core/storage/PortSettingsFile.h"
 #include "core/storage/SettingsFile.h"
+#include "core/storage/SharedStore.h"
 
 // MidiCntrState's saves of the settings and the ports, made on the
 // process's SharedSaver.
@@ -88,7 +89,7 @@ juce::Result mergeSettings (const juce::File& file, const juce::StringArray& lis
         }
     }
 
-    return merged == onDisk ? juce::Result::ok() : writeTextFile (buildSettingsText (merged), file);
+    return merged == onDisk ? SharedStore::flushFolderOf (file) : writeTextFile (buildSettingsText (merged), file);
 }
 
 // With the Lock held: only the items changed since the file was read or
@@ -107,7 +108,7 @@ juce::Result mergePorts (const juce::File& file, const juce::StringArray& list, 
     }
 
     const auto image = PortSettingsFile::build (merged);
-    return image == onDisk ? juce::Result::ok() : writeBlockToFile (image, file);
+    return image == onDisk ? SharedStore::flushFolderOf (file) : writeBlockToFile (image, file);
 }
 
 // Takes the pending save out, runs it under the Lock, and on a failure puts

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 
 namespace BankDataFile
 {
@@ -90,16 +91,36 @@ juce::MemoryBlock buildStoreTimes (const StoreTimes& times)
     return block;
 }
 
+namespace
+{
+// The newest store time this process gave or read. Times past this bound
+// are damage, and are not followed.
+std::atomic<juce::int64> newestStoreTime { 0 };
+constexpr juce::int64 kLatestStoreTime = std::numeric_limits<juce::int64>::max() / 2;
+} // namespace
+
 juce::int64 storeTimeNow() noexcept
 {
-    static std::atomic<juce::int64> last { 0 };
     const auto now = (juce::int64) std::chrono::duration_cast<std::chrono::microseconds> (std::chrono::system_clock::now().time_since_epoch()).count();
-    auto previous = last.load();
+    auto previous = newestStoreTime.load();
     auto time = now;
     do
         time = juce::jmax (now, previous + 1);
-    while (! last.compare_exchange_weak (previous, time));
+    while (! newestStoreTime.compare_exchange_weak (previous, time));
     return time;
+}
+
+void storeTimesSeen (const StoreTimes& times) noexcept
+{
+    juce::int64 newest = 0;
+    for (auto time : times)
+        if (time < kLatestStoreTime)
+            newest = juce::jmax (newest, time);
+
+    auto previous = newestStoreTime.load();
+    while (previous < newest && ! newestStoreTime.compare_exchange_weak (previous, newest))
+    {
+    }
 }
 } // namespace BankDataFile
 

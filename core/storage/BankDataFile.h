@@ -47,9 +47,13 @@ constexpr int kTimesSize = kTimesMagicSize + 8 * 3 * Bank_Program::kNumPrograms;
 juce::File storeTimesFileFor (const juce::File& bankDataFile);
 StoreTimes readStoreTimes (const juce::File& timesFile);
 juce::MemoryBlock buildStoreTimes (const StoreTimes& times);
-// Now, and later than any store time this process gave before. Any thread:
-// takes no lock and allocates nothing.
+// Now, and later than any store time this process gave before or saw in
+// the side file: a store made after another's, of any process, is newer
+// whatever the clock did in between (it steps back, say after a power cut).
+// Any thread: takes no lock and allocates nothing.
 juce::int64 storeTimeNow() noexcept;
+// Times read from the side file, which every store made after is newer than.
+void storeTimesSeen (const StoreTimes& times) noexcept;
 } // namespace BankDataFile
 
 juce::MemoryBlock arrayToBlock (const ByteArray& bytes);

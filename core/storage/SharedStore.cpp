@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -54,24 +55,105 @@ std::optional<juce::File> followLinks (juce::File file)
     return file;
 }
 
+// Our temporary files: "." and the target's name, cut so that the whole
+// stays within the system's 255 bytes however long that name is, then
+// kOwnMark, 8 hex digits and kOwnEnd. A name of its own, so that no sweep
+// takes another program's file for ours, nor an older build's sweep, which
+// removes every ".*_temp*" under the lock, one of our saves made without it.
+constexpr const char* kOwnMark = "~brm";
+constexpr const char* kOwnEnd = ".tmp";
+constexpr int kHexDigits = 8;
+constexpr int kMostNameBytes = 200;
+
+// Another program's temporary file that has not changed for this long is a
+// dead save's, however slow its disk.
+constexpr juce::int64 kForeignStaleSeconds = 60 * 60;
+
+juce::String cutName (const juce::String& name)
+{
+    const char* utf8 = name.toRawUTF8();
+    auto bytes = std::strlen (utf8);
+    if (bytes <= (size_t) kMostNameBytes)
+        return name;
+    bytes = (size_t) kMostNameBytes;
+    while (bytes > 0 && (utf8[bytes] & 0xC0) == 0x80) // never inside a character
+        --bytes;
+    return juce::String::fromUTF8 (utf8, (int) bytes);
+}
+
+juce::String ownTemporaryStart (const juce::File& target)
+{
+    return "." + cutName (target.getFileName()) + kOwnMark;
+}
+
+// A name made by ownTemporaryStart (target) and a tail, or, with the
+// empty start, by any target's.
+bool isOwnTemporary (const juce::String& name, const juce::String& start)
+{
+    const int tail = kHexDigits + (int) std::strlen (kOwnEnd);
+    const auto mark = juce::String (kOwnMark);
+    const auto hex = name.dropLastCharacters ((int) std::strlen (kOwnEnd)).getLastCharacters (kHexDigits);
+    const bool shaped = name.startsWith (".") && name.endsWith (kOwnEnd) && hex.length() == kHexDigits
+                        && hex.containsOnly ("0123456789abcdef")
+                        && name.dropLastCharacters (tail).endsWith (mark) && name.length() > 1 + mark.length() + tail;
+    return shaped && (start.isEmpty() || (name.startsWith (start) && name.length() == start.length() + tail));
+}
+
+// Whether the name still names the file open on fd: a name made again since
+// is another's.
+bool stillNames (const juce::File& file, int fd)
+{
+    struct stat opened {}, named {};
+    return ::fstat (fd, &opened) == 0 && ::lstat (file.getFullPathName().toRawUTF8(), &named) == 0
+           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Our writers hold an flock on their temporary file from its making to its
+// rename, so one of ours that can be locked is a killed save's. Another
+// program's is left while it may still be written: it takes no such lock
+// (the framework's File::replaceWithData and TemporaryFile, an older build).
+// A time ahead of the clock, which stepped back since, is not old.
+void removeIfDead (const juce::File& file, bool ours)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+
+    struct stat info {};
+    if (::flock (fd, LOCK_EX | LOCK_NB) == 0 && ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
+    {
+        const auto age = (juce::int64) ::time (nullptr) - (juce::int64) info.st_mtim.tv_sec;
+        if ((ours || age >= kForeignStaleSeconds) && stillNames (file, fd))
+            ::unlink (file.getFullPathName().toRawUTF8());
+    }
+    ::close (fd);
+}
+
 // A save killed between writing its temporary file and renaming it leaves
-// the temporary file behind. With the Lock held no save of any process is
-// under way, so every one of them in the settings folder is such a leftover,
-// and so is every one of this target's beside it.
+// the temporary file behind: in the settings folder, and beside a linked
+// file's target, where only this target's are looked at.
 void removeLeftTemporaries (const juce::File& target)
 {
-    // Without the flock another process's save may be under way.
+    // Only the saves of the settings folder's files look, under its lock.
     if (depth == 0 || lockFile < 0)
         return;
 
-    const auto sweep = [] (const juce::File& folder, const juce::String& pattern) {
-        if (folder != juce::File() && folder.isDirectory())
-            for (const auto& left : folder.findChildFiles (juce::File::findFiles, false, pattern))
-                left.deleteFile();
+    const auto sweep = [] (const juce::File& folder, const juce::String& ownStart, const juce::String& foreignPattern) {
+        if (folder == juce::File() || ! folder.isDirectory())
+            return;
+        for (const auto& left : folder.findChildFiles (juce::File::findFiles, false, ".*"))
+        {
+            const auto name = left.getFileName();
+            if (isOwnTemporary (name, ownStart))
+                removeIfDead (left, true);
+            else if (name.matchesWildcard (foreignPattern, false))
+                removeIfDead (left, false);
+        }
     };
-    sweep (lockedFolder, ".*_temp*");
+    sweep (lockedFolder, {}, ".*_temp*");
     if (target.getParentDirectory() != lockedFolder)
-        sweep (target.getParentDirectory(), "." + target.getFileNameWithoutExtension() + "_temp*" + target.getFileExtension());
+        sweep (target.getParentDirectory(), ownTemporaryStart (target),
+               "." + target.getFileNameWithoutExtension() + "_temp*" + target.getFileExtension());
 }
 
 void noteLockFailure (const juce::File& folder, int error)
@@ -95,46 +177,87 @@ int openLockFile (const juce::File& folder)
     return fd;
 }
 
-// Failures name the file being replaced, not the temporary one.
-juce::Result writeAndFlush (const juce::File& temp, const juce::File& target, const void* data, size_t size, mode_t mode)
+// Our temporary file, locked from the moment it has its name (a sweep that
+// locked it in the instant before has removed it, so another name is
+// tried), and removed again unless renamed.
+class OwnTemporary
 {
-    const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0)
-        return failure ("Cannot write", target, errno);
+public:
+    static constexpr int kMostTries = 16;
 
+    OwnTemporary (const juce::File& target, mode_t mode)
+    {
+        for (int i = 0; i < kMostTries && fd < 0; ++i)
+        {
+            const auto name = ownTemporaryStart (target)
+                              + juce::String::toHexString ((int) juce::Random().nextInt()).paddedLeft ('0', kHexDigits) + kOwnEnd;
+            file = target.getSiblingFile (name);
+            fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (fd < 0)
+            {
+                error = errno;
+                if (error != EEXIST)
+                    return;
+                continue;
+            }
+            if (::flock (fd, LOCK_EX | LOCK_NB) != 0 || ! stillNames (file, fd))
+            {
+                error = EEXIST;
+                ::close (fd);
+                fd = -1;
+            }
+        }
+    }
+
+    // The lock ends as the file, renamed or not, is closed.
+    ~OwnTemporary()
+    {
+        if (fd < 0)
+            return;
+        if (! renamed)
+            ::unlink (file.getFullPathName().toRawUTF8());
+        ::close (fd);
+    }
+
+    int fd = -1, error = 0;
+    juce::File file;
+    bool renamed = false;
+
+    JUCE_DECLARE_NON_COPYABLE (OwnTemporary)
+};
+
+int writeAndFlush (int fd, const void* data, size_t size)
+{
     const auto* bytes = static_cast<const char*> (data);
     size_t done = 0;
-    int error = 0;
 
-    while (done < size && error == 0)
+    while (done < size)
     {
         const auto written = ::write (fd, bytes + done, size - done);
         if (written > 0)
             done += (size_t) written;
-        else if (written < 0 && errno != EINTR)
-            error = errno;
         else if (written == 0)
-            error = ENOSPC;
+            return ENOSPC;
+        else if (errno != EINTR)
+            return errno;
     }
 
     // Without the flush a crash just after the rename can leave an empty
     // file where the old one was.
-    if (error == 0 && ::fsync (fd) != 0)
-        error = errno;
-    if (::close (fd) != 0 && error == 0)
-        error = errno;
-
-    return error == 0 ? juce::Result::ok() : failure ("Cannot write", target, error);
+    return ::fsync (fd) == 0 ? 0 : errno;
 }
 
-void flushFolder (const juce::File& folder)
+// Until the folder is flushed, a crash can undo the rename. A folder that
+// cannot be opened to be flushed, or a file system that flushes no folder,
+// is no failure of the disk.
+int flushFolder (const juce::File& folder)
 {
     const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
-    {
-        ::fsync (fd);
-        ::close (fd);
-    }
+    if (fd < 0)
+        return 0;
+    int error = ::fsync (fd) == 0 ? 0 : errno;
+    ::close (fd);
+    return error == EINVAL || error == ENOTSUP ? 0 : error;
 }
 } // namespace
 
@@ -260,9 +383,12 @@ juce::Result replace (const juce::File& file, const void* data, size_t size)
     struct stat old {};
     const mode_t mode = ::stat (target->getFullPathName().toRawUTF8(), &old) == 0 ? (old.st_mode & 07777) : 0644;
 
-    juce::TemporaryFile temp (*target, juce::TemporaryFile::useHiddenFile);
-    if (auto written = writeAndFlush (temp.getFile(), *target, data, size, mode); written.failed())
-        return written;
+    // Failures name the file being replaced, not the temporary one.
+    OwnTemporary temp (*target, mode);
+    if (temp.fd < 0)
+        return failure ("Cannot write", *target, temp.error);
+    if (const int error = writeAndFlush (temp.fd, data, size); error != 0)
+        return failure ("Cannot write", *target, error);
 
     std::function<void()> hook;
     {
@@ -272,11 +398,18 @@ juce::Result replace (const juce::File& file, const void* data, size_t size)
     if (hook)
         hook();
 
-    if (::rename (temp.getFile().getFullPathName().toRawUTF8(), target->getFullPathName().toRawUTF8()) != 0)
+    if (::rename (temp.file.getFullPathName().toRawUTF8(), target->getFullPathName().toRawUTF8()) != 0)
         return failure ("Cannot replace", *target, errno);
+    temp.renamed = true;
 
-    flushFolder (target->getParentDirectory());
-    return juce::Result::ok();
+    return flushFolderOf (*target);
+}
+
+juce::Result flushFolderOf (const juce::File& file)
+{
+    const auto target = targetOf (file);
+    const int error = flushFolder (target.getParentDirectory());
+    return error == 0 ? juce::Result::ok() : failure ("Cannot write", target, error);
 }
 
 juce::String reasonOf (const juce::Result& failed)

@@ -56,11 +56,18 @@ struct Stamp
 Stamp stampOf (const juce::File& file);
 
 // Writes the data to a temporary file beside the file (beside its target,
-// for a symbolic link, which stays a link), flushes it to the disk and
-// renames it over the old one. The caller holds the Lock. The old file stays
-// whole whatever fails, and the result says what did. Temporary files a
-// killed save left beside that target go first.
+// for a symbolic link, which stays a link), flushes it to the disk, renames
+// it over the old one and flushes the folder. The caller holds the Lock. The
+// old file stays whole whatever fails before the rename, and the result says
+// what did; a folder not flushed after it fails the save too, to be tried
+// again. Temporary files a killed save left beside that target go first;
+// another program's still being written stays.
 juce::Result replace (const juce::File& file, const void* data, size_t size);
+
+// Flushes the folder of the file's target, as a replace ends: for a save
+// that finds the file already as it would write it, since the rename that
+// made it so may not have reached the disk.
+juce::Result flushFolderOf (const juce::File& file);
 
 // The file a replace writes: a link's target, followed to its end.
 juce::File targetOf (const juce::File& file);

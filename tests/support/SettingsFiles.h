@@ -5,9 +5,8 @@
 #include <cstring>
 
 // A file of the settings folder, written as another instance or an earlier
-// session left it: under the lock the plug-in's saves take. A save that holds
-// it takes every temporary file in the folder for a killed save's leftover,
-// and a plain replace whose temporary file went leaves its file empty.
+// session left it: under the lock the plug-in's saves take, so that it never
+// lands between a save's read of the file and its rename over it.
 // Nothing written, as for a plain replace, deletes the file.
 inline bool writeSettingsFile (const juce::File& file, const void* data, size_t size)
 {

@@ -7,6 +7,7 @@
 #include "support/ProgramDumps.h"
 #include "support/SecondHost.h"
 #include "support/SettingsFiles.h"
+#include "support/SystemStandIns.h"
 #include "support/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,57 @@ TEST (SharedLockStallSecondHost, StoresANewerProgramInA050)
     EXPECT_TRUE (second.saveBankDataFile());
 }
 
+// The computer's clock is set back between two stores into A:050 made in
+// two processes (it came back from a power cut with its clock behind): the
+// later store wins all the same.
+TEST (SharedLockStall, AStoreMadeAfterAnotherWinsWhateverTheClockDidInBetween)
+{
+    const char* const secondHosts[] = { "starts after the clock was set back", "looked at the file before the clock was set back" };
+
+    for (const auto* part : secondHosts)
+    {
+        SCOPED_TRACE (part);
+        startWithAnEmptyFolder();
+        MidiCntrState first;
+        SecondHost second ("SharedLockStallSecondHost.StoresIntoA050AfterTheFirst", part);
+        ASSERT_TRUE (waitUntil ([] { return hostFlag ("started").existsAsFile(); }, 20000));
+
+        first.storeProgram (true, 0, 50, imageFilledWith (64));
+        ASSERT_TRUE (first.saveBankDataFile());
+        hostFlag ("first-saved").create();
+        ASSERT_TRUE (second.finish());
+
+        const auto later = imageFilledWith (65);
+        EXPECT_TRUE (slotOnDisk (0, 50) == later) << "the file";
+        first.takeInBankDataFileIfNewer();
+        EXPECT_TRUE (first.getProgramImage (0, 50) == later) << "the first instance";
+        EXPECT_TRUE (MidiCntrState().getProgramImage (0, 50) == later) << "a new instance";
+    }
+}
+
+TEST (SharedLockStallSecondHost, StoresIntoA050AfterTheFirst)
+{
+    const auto part = secondHostPart();
+    if (! part)
+        GTEST_SKIP() << "the second host's part of a test";
+
+    const bool startsAfter = part->rfind ("starts after", 0) == 0;
+    std::unique_ptr<MidiCntrState> second;
+    if (! startsAfter)
+        second = std::make_unique<MidiCntrState>();
+    hostFlag ("started").create();
+    ASSERT_TRUE (waitUntil ([] { return hostFlag ("first-saved").existsAsFile(); }, 20000));
+
+    if (! startsAfter)
+        second->takeInBankDataFileIfNewer(); // as its open editor does every second
+    SystemStandIns::setWallClockBack (60 * 60);
+    if (startsAfter)
+        second = std::make_unique<MidiCntrState>();
+
+    second->storeProgram (true, 0, 50, imageFilledWith (65));
+    EXPECT_TRUE (second->saveBankDataFile());
+}
+
 // The side file of store times gone, cut short or damaged, and the bank
 // file put back from a backup: every instance takes in the file's programs,
 // as it would with no store times at all.
@@ -252,13 +304,15 @@ TEST (SharedLockStall, WithoutItsStoreTimesTheBankFileIsTakenInAsItStands)
 // cannot be had: the saves go on, and that is said once.
 TEST (SharedLockStall, ALinkedTargetsLeftoverGoesAndALockThatCannotBeHadIsSaidOnce)
 {
-    // A killed save's temporary file beside the target of the linked bank file.
+    // A temporary file another program's killed save left two hours ago beside
+    // the target of the linked bank file.
     const auto elsewhere = getSettingsFolder().getSiblingFile ("documents").getChildFile ("dataDsk.mph");
     elsewhere.getParentDirectory().createDirectory();
     ASSERT_TRUE (elsewhere.create());
     ASSERT_TRUE (elsewhere.createSymbolicLink (getBankDataFile(), false));
     const auto left = elsewhere.getSiblingFile (".dataDsk_temp5e5e5e5e.mph");
     ASSERT_TRUE (left.replaceWithText ("half a save"));
+    ASSERT_TRUE (left.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2)));
 
     MidiCntrState hub;
     hub.storeProgram (true, 1, 3, kStored);

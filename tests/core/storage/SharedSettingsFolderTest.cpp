@@ -11,6 +11,7 @@
 #include "support/ProgramDumps.h"
 #include "support/SecondHost.h"
 #include "support/SynthRig.h"
+#include "support/SystemStandIns.h"
 #include "support/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -495,46 +496,73 @@ TEST (SharedSettingsFolder, AProgramChangeLoadsTheProgramAnotherProcessWroteSinc
 }
 
 // The banks are saved by their own thread, soon after a change; the settings
-// and the ports by the page that changed them. Each tries again by itself.
+// and the ports by the page that changed them. Each tries again by itself,
+// whether the disk is full or fails to flush the folder after the rename.
 TEST (SharedSettingsFolder, AFailedAutomaticSaveIsSaidOnceKeepsTheOldFileAndIsTriedAgain)
 {
     const juce::File files[] = { getBankDataFile(), getGlobalSettingsFile(), getPortSettingsFile() };
     static_assert (std::size (sharedKinds) == MidiCntrState::kNumAutoSaved);
+    const auto folder = getSettingsFolder().getLinkedTarget().getFullPathName().toStdString();
+    const auto folderFlushed = [&folder] {
+        const auto flushed = SystemStandIns::flushedSoFar();
+        return std::find (flushed.begin(), flushed.end(), folder) != flushed.end();
+    };
 
-    for (int k = 0; k < MidiCntrState::kNumAutoSaved; ++k)
+    struct Fault
     {
-        const auto& kind = sharedKinds[k];
-        SCOPED_TRACE (kind.name);
-        startWithAnEmptyFolder();
-        HubRig rig;
-        ASSERT_TRUE (rig.hub.saveBankDataFile()); // a first start writes the factory banks
-        waitForSaves();                            // and the settings and ports
-        ASSERT_TRUE (files[k].existsAsFile());
-        const auto before = readFileToBlock (files[k]);
+        const char* what;
+        std::function<std::shared_ptr<void>()> begin;
+        bool oldFileStays;                  // the failure came before the rename
+        std::function<bool()> triedAgain;   // beyond the changed file on the disk
+    };
+    const Fault faults[] = {
+        { "a full disk", [] { return std::make_shared<ScopedFileSizeLimit> (16); }, true, [] { return true; } },
+        { "a folder flush that fails", [] { return std::make_shared<SystemStandIns::ScopedFolderFlushFailure>(); }, false,
+          folderFlushed },
+    };
 
-        int failuresSaid = 0;
-        const auto messagesAnd = [&] (auto condition) {
-            return [&rig, &failuresSaid, k, condition] {
-                deliverPendingMessages(); // the settings' and the ports' tries come on the message thread
-                for (auto code : rig.hub.takeEvents())
-                    failuresSaid += UiEventCode::type (code) == kUiSaveFailed && UiEventCode::value (code) == k ? 1 : 0;
-                return condition();
-            };
-        };
-
+    for (const auto& fault : faults)
+    {
+        for (int k = 0; k < MidiCntrState::kNumAutoSaved; ++k)
         {
-            const ScopedFileSizeLimit diskFull (16);
-            kind.change (rig.hub, true);
-            kind.save (rig.hub);
-            EXPECT_TRUE (waitUntil (messagesAnd ([&] { return failuresSaid > 0; }), kWithinMs));
-            const auto secondTry = juce::Time::getMillisecondCounter() + (juce::uint32) DeferredSave::kRetryMs + 500;
-            waitUntil (messagesAnd ([&] { return juce::Time::getMillisecondCounter() > secondTry; }), 10000); // fails too
-            EXPECT_EQ (readFileToBlock (files[k]), before) << "the old file stays whole";
-        }
+            const auto& kind = sharedKinds[k];
+            SCOPED_TRACE (kind.name);
+            SCOPED_TRACE (fault.what);
+            startWithAnEmptyFolder();
+            HubRig rig;
+            ASSERT_TRUE (rig.hub.saveBankDataFile()); // a first start writes the factory banks
+            waitForSaves();                            // and the settings and ports
+            ASSERT_TRUE (files[k].existsAsFile());
+            const auto before = readFileToBlock (files[k]);
 
-        EXPECT_EQ (failuresSaid, 1);
-        EXPECT_TRUE (rig.hub.takeSaveFailure ((MidiCntrState::AutoSaved) k).getErrorMessage().contains (files[k].getFullPathName()));
-        EXPECT_TRUE (waitUntil (messagesAnd ([&] { return kind.keptOnDisk (true); }), (int) DeferredSave::kRetryMs + kWithinMs))
-            << "tried again with no other change";
+            int failuresSaid = 0;
+            const auto messagesAnd = [&] (auto condition) {
+                return [&rig, &failuresSaid, k, condition] {
+                    deliverPendingMessages(); // the settings' and the ports' tries come on the message thread
+                    for (auto code : rig.hub.takeEvents())
+                        failuresSaid += UiEventCode::type (code) == kUiSaveFailed && UiEventCode::value (code) == k ? 1 : 0;
+                    return condition();
+                };
+            };
+
+            SystemStandIns::noteFlushes (true); // those that work
+            {
+                const auto failing = fault.begin();
+                kind.change (rig.hub, true);
+                kind.save (rig.hub);
+                EXPECT_TRUE (waitUntil (messagesAnd ([&] { return failuresSaid > 0; }), kWithinMs));
+                const auto secondTry = juce::Time::getMillisecondCounter() + (juce::uint32) DeferredSave::kRetryMs + 500;
+                waitUntil (messagesAnd ([&] { return juce::Time::getMillisecondCounter() > secondTry; }), 10000); // fails too
+                if (fault.oldFileStays)
+                    EXPECT_EQ (readFileToBlock (files[k]), before) << "the old file stays whole";
+            }
+
+            EXPECT_EQ (failuresSaid, 1);
+            EXPECT_TRUE (rig.hub.takeSaveFailure ((MidiCntrState::AutoSaved) k).getErrorMessage().contains (files[k].getFullPathName()));
+            EXPECT_TRUE (waitUntil (messagesAnd ([&] { return kind.keptOnDisk (true) && fault.triedAgain(); }),
+                                    (int) DeferredSave::kRetryMs + kWithinMs))
+                << "tried again with no other change";
+            SystemStandIns::noteFlushes (false);
+        }
     }
 }
