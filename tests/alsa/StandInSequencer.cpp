@@ -364,21 +364,24 @@ void StandInSequencer::afterReads (ReadHook hook)
 {
     const std::lock_guard<std::mutex> guard (lock);
     readHook = std::move (hook);
+    ++readHooksSet;
 }
 
 void StandInSequencer::taken (int client, const snd_seq_event_t& event)
 {
     ReadHook hook;
+    int set = 0;
     {
         const std::lock_guard<std::mutex> guard (lock);
         hook = std::move (readHook);
         readHook = nullptr;
+        set = readHooksSet;
     }
     if (hook == nullptr || hook (client, event))
         return;
 
     const std::lock_guard<std::mutex> guard (lock);
-    if (readHook == nullptr)
+    if (readHooksSet == set)
         readHook = std::move (hook);
 }
 

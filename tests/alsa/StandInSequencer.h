@@ -155,6 +155,7 @@ private:
     std::vector<Subscription> subscriptions;
     SubscriptionHook subscriptionHook; // the lock
     ReadHook readHook;                 // the lock
+    int readHooksSet = 0;              // the lock: a hook running is not put back once another is set
     std::atomic<bool> isPresent { true };
 };
 } // namespace AlsaSequencerStandIn
