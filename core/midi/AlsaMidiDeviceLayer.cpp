@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -71,6 +72,9 @@ public:
         int port = -1;
         int users = 0;           // deliveryLock
         bool subscribed = false; // deliveryLock
+        // An exit of the device's address was read before the subscription
+        // was made: that of this device, or of one before it there (deliveryLock).
+        bool exitBeforeSubscribed = false;
         // The subscription waits on the ports thread: our last port to the
         // device is still being let go of, and the kernel holds the device's
         // subscriber list meanwhile (it drains the device, up to 10 s).
@@ -117,6 +121,12 @@ private:
     // Subscribes the entry's port to its device; false when the device is not there.
     template <typename Entry>
     bool subscribe (std::map<int, std::shared_ptr<Entry>>& devices, const std::shared_ptr<Entry>& entry, bool input);
+    // Under deliveryLock. A device that leaves takes its subscriptions with
+    // it before its exit is announced, and another may be at its address
+    // before the exit is read: the link's own subscription tells whether its
+    // device has gone, not an exit of the address. Marks the link gone then.
+    bool leftWithItsDevice (Link& link, bool input);
+    bool stands (const Link& link, bool input);
     void readEvents();
     void handle (const snd_seq_event_t& event);
     void announce (const snd_seq_event_t& event);
@@ -302,8 +312,14 @@ std::shared_ptr<Entry> AlsaMidiDeviceLayer::Sequencer::open (std::map<int, std::
         // ports thread let go of it: no new subscription, no drain.
         if (const auto found = devices.find (key); found != devices.end())
         {
-            take (*found->second);
-            return found->second;
+            // Not one whose device left unread so far: the device at the
+            // address now gets a port of its own.
+            if (! leftWithItsDevice (*found->second, input))
+            {
+                take (*found->second);
+                return found->second;
+            }
+            devices.erase (found);
         }
 
         // Only we connect our ports: no one else may subscribe to them.
@@ -349,14 +365,38 @@ bool AlsaMidiDeviceLayer::Sequencer::subscribe (std::map<int, std::shared_ptr<En
     const std::lock_guard<std::mutex> guard (deliveryLock);
     entry->subscribed = connected >= 0;
     entry->opening = false;
-    if (connected < 0)
+    const bool exitRead = std::exchange (entry->exitBeforeSubscribed, false);
+    if (connected < 0 || (exitRead && leftWithItsDevice (*entry, input)))
     {
-        // Gone before we reached it: those who took it meanwhile see it gone.
+        // Gone before we reached it, or as we did: those who took it
+        // meanwhile see it gone.
+        entry->subscribed = false;
         entry->gone = true;
         if (const auto found = devices.find (keyOf (device)); found != devices.end() && found->second == entry)
             devices.erase (found);
+        return false;
     }
-    return connected >= 0;
+    return true;
+}
+
+bool AlsaMidiDeviceLayer::Sequencer::leftWithItsDevice (Link& link, bool input)
+{
+    if (! link.subscribed || stands (link, input))
+        return false;
+
+    link.subscribed = false; // nothing left to unsubscribe
+    link.gone = true;
+    return true;
+}
+
+bool AlsaMidiDeviceLayer::Sequencer::stands (const Link& link, bool input)
+{
+    const snd_seq_addr_t ours { (unsigned char) clientId, (unsigned char) link.port };
+    snd_seq_port_subscribe_t* subscription = nullptr;
+    snd_seq_port_subscribe_alloca (&subscription);
+    snd_seq_port_subscribe_set_sender (subscription, input ? &link.address : &ours);
+    snd_seq_port_subscribe_set_dest (subscription, input ? &ours : &link.address);
+    return snd_seq_get_port_subscription (seq, subscription) == 0;
 }
 
 std::shared_ptr<AlsaMidiDeviceLayer::Sequencer::Source> AlsaMidiDeviceLayer::Sequencer::openSource (const Device& device, Opening& opening)
@@ -457,22 +497,23 @@ void AlsaMidiDeviceLayer::Sequencer::announce (const snd_seq_event_t& event)
                 return address.client == left.client && (event.type == SND_SEQ_EVENT_CLIENT_EXIT || address.port == left.port);
             };
             const std::lock_guard<std::mutex> guard (deliveryLock);
-            // Gone for good: a device that comes back is opened anew. An
-            // entry still waiting for its subscription goes too.
-            const auto markGone = [&] (auto& devices) {
+            // Gone for good: a device that comes back is opened anew. One
+            // still waiting for its subscription learns from it.
+            const auto markGone = [&] (auto& devices, bool input) {
                 for (auto it = devices.begin(); it != devices.end();)
                 {
-                    if (! leaves (it->second->address))
-                    {
+                    auto& link = *it->second;
+                    if (leaves (link.address) && ! link.subscribed)
+                        link.exitBeforeSubscribed = true;
+
+                    if (leaves (link.address) && leftWithItsDevice (link, input))
+                        it = devices.erase (it);
+                    else
                         ++it;
-                        continue;
-                    }
-                    it->second->gone = true;
-                    it = devices.erase (it);
                 }
             };
-            markGone (sources);
-            markGone (destinations);
+            markGone (sources, true);
+            markGone (destinations, false);
             break;
         }
         case SND_SEQ_EVENT_CLIENT_START:
@@ -559,7 +600,7 @@ void AlsaMidiDeviceLayer::Sequencer::subscribeLater (const std::shared_ptr<Desti
 {
     {
         const std::lock_guard<std::mutex> guard (deliveryLock);
-        // Closed before it opened, or its device left: its let-go follows.
+        // Closed before it opened, or taken for gone: its let-go follows.
         if (destination->users == 0 || destination->gone)
         {
             destination->opening = false;

@@ -14,7 +14,10 @@
 //   source address, so two devices sending at once never mix their dumps;
 // - it listens to System:Announce, marks an open device that leaves as gone,
 //   whatever the instant (a port is known before its subscription is made),
-//   and tells its listeners when devices come or go;
+//   and tells its listeners when devices come or go. A port of ours counts as
+//   gone when its subscription does, not on any exit of its device's address:
+//   a device plugged back takes its client number again, perhaps before the
+//   exit of the one before it there is read;
 // - every message handed to an output leaves as one event, whole;
 // - a close lets go of the device (unsubscribes, deletes the port) on the
 //   layer's ports thread: the kernel drains a device's output buffer, up to

@@ -53,6 +53,11 @@ void afterSubscriptions (SubscriptionHook hook)
     StandInSequencer::get().afterSubscriptions (std::move (hook));
 }
 
+void afterReads (ReadHook hook)
+{
+    StandInSequencer::get().afterReads (std::move (hook));
+}
+
 bool waitUntilClientsRead (int timeoutMs)
 {
     return StandInSequencer::get().waitUntilClientsRead (timeoutMs);
@@ -86,6 +91,11 @@ struct _snd_seq_port_info
     snd_seq_addr_t addr;
     char name[kNameBytes];
     unsigned int capability, type;
+};
+
+struct _snd_seq_port_subscribe
+{
+    snd_seq_addr_t sender, dest;
 };
 
 namespace
@@ -177,6 +187,26 @@ int snd_seq_disconnect_to (snd_seq_t* handle, int myPort, int destClient, int de
     return StandInSequencer::get().unsubscribe (address (handle->client->number, myPort), address (destClient, destPort));
 }
 
+size_t snd_seq_port_subscribe_sizeof()
+{
+    return sizeof (_snd_seq_port_subscribe);
+}
+
+void snd_seq_port_subscribe_set_sender (snd_seq_port_subscribe_t* info, const snd_seq_addr_t* addr)
+{
+    info->sender = *addr;
+}
+
+void snd_seq_port_subscribe_set_dest (snd_seq_port_subscribe_t* info, const snd_seq_addr_t* addr)
+{
+    info->dest = *addr;
+}
+
+int snd_seq_get_port_subscription (snd_seq_t*, snd_seq_port_subscribe_t* sub)
+{
+    return StandInSequencer::get().findSubscription (sub->sender, sub->dest);
+}
+
 int snd_seq_event_output_direct (snd_seq_t* handle, snd_seq_event_t* ev)
 {
     const int length = (int) sizeof (snd_seq_event_t) + (snd_seq_ev_is_variable (ev) ? (int) ev->data.ext.len : 0);
@@ -193,7 +223,10 @@ int snd_seq_event_output_direct (snd_seq_t* handle, snd_seq_event_t* ev)
 
 int snd_seq_event_input (snd_seq_t* handle, snd_seq_event_t** ev)
 {
-    return handle->client->pop (ev);
+    const int left = handle->client->pop (ev);
+    if (left >= 0)
+        StandInSequencer::get().taken (handle->client->number, **ev);
+    return left;
 }
 
 int snd_seq_event_input_pending (snd_seq_t* handle, int)

@@ -19,12 +19,14 @@
 // directly to the port's subscribers at once, on the writer's thread, copying
 // a SysEx's bytes, to each subscriber in turn; a user client reads its events
 // from a queue, without blocking when asked, and polls a descriptor that is
-// readable while one waits. It tells System:Announce's subscribers of every
-// client and port that starts or exits (ports before their client), and calls
-// a driver's port when its last writer unsubscribes, on the unsubscriber's
-// thread, as the kernel's MIDI driver drains its device there, holding the
-// port's list of writers meanwhile: a new subscription to write to the port
-// waits for the drain.
+// readable while one waits; it looks a subscription up in the sender's list
+// of readers. It tells System:Announce's subscribers of every client and port
+// that starts or exits (ports before their client, once their subscriptions
+// are gone, and the device may be back at its address before a client has
+// read them), and calls a driver's port when its last writer unsubscribes,
+// on the unsubscriber's thread, as the kernel's MIDI driver drains its device
+// there, holding the port's list of writers meanwhile: a new subscription to
+// write to the port waits for the drain.
 namespace AlsaSequencerStandIn
 {
 // A driver's port: the sequencer hands it each event written to it.
@@ -71,6 +73,13 @@ void setSequencerPresent (bool present);
 // subscribing call returns, until it returns true.
 using SubscriptionHook = std::function<bool (snd_seq_addr_t sender, snd_seq_addr_t dest)>;
 void afterSubscriptions (SubscriptionHook hook);
+
+// A client's thread can be slow to take what the sequencer queued for it, as
+// on a busy machine, while the sequencer goes on: the hook runs on the
+// reading thread as it takes each event, before the reading call returns,
+// until it returns true.
+using ReadHook = std::function<bool (int client, const snd_seq_event_t& event)>;
+void afterReads (ReadHook hook);
 
 // Until every user client has taken the events sent to it so far and come
 // back for more (announcements among them); false after the time given.

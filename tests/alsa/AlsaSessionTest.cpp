@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 // Sessions as a studio meets them, on the plug-in's real device layer and the
 // sequencer stand-in: several instances and interfaces in one process,
@@ -350,6 +352,148 @@ void twentyUnplugsWhileInstancesComeAndGo (Session& s)
         EXPECT_TRUE (holdsEditBuffer (*instance, s.device));
 }
 
+// The layer's input thread held as it takes the interface's exit of the type
+// given, as a busy machine may hold it while the sequencer goes on: what came
+// before is read, the rest waits.
+class LateReader
+{
+public:
+    LateReader (int type, int client)
+    {
+        AlsaSequencerStandIn::afterReads ([this, type, client] (int, const snd_seq_event_t& event) {
+            if (event.type != type || event.data.addr.client != client)
+                return false;
+
+            std::unique_lock<std::mutex> guard (mutex);
+            held = true;
+            changed.notify_all();
+            changed.wait (guard, [this] { return released; });
+            return true;
+        });
+    }
+
+    ~LateReader()
+    {
+        release();
+        AlsaSequencerStandIn::afterReads (nullptr);
+    }
+
+    bool waitUntilHeld()
+    {
+        std::unique_lock<std::mutex> guard (mutex);
+        return changed.wait_for (guard, std::chrono::seconds (5), [this] { return held; });
+    }
+
+    // It reads on; true once it has read everything.
+    bool release()
+    {
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            released = true;
+        }
+        changed.notify_all();
+        return AlsaSequencerStandIn::waitUntilClientsRead (5000);
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, released = false;
+};
+
+// An instance on the interface, the synthesizer answering it.
+Instance& addOnLine (Session& s)
+{
+    auto& instance = s.add();
+    instance.hub().requestGlobals();
+    EXPECT_TRUE (instance.waitForEvent (kUiSynthOnLine, 5000)) << "on-line at the start";
+    return instance;
+}
+
+// A change of the filter's frequency that the synthesizer does not hold yet.
+int changeTheFilter (Instance& instance, UsbMidiInterface& device)
+{
+    const int value = (device.synth().getEditBuffer()[20] + 1) % 128;
+    instance.hub().sendNrpn (15, value);
+    return value;
+}
+
+// Tight: a change takes a few milliseconds of cable.
+bool reachesTheSynthesizer (int value, UsbMidiInterface& device)
+{
+    return waitUntil ([&] {
+        deliverPendingMessages();
+        return device.synth().getEditBuffer()[20] == value;
+    }, 2000);
+}
+
+// The interface comes back at its address, as a USB interface plugged back
+// takes its card's client number again, and the plug-in reopens it before its
+// layer has read the client's exit of the one before it there. Twenty times:
+// that exit, read late, closes nothing, the globals are asked once, and the
+// first change made once the port is open again reaches the synthesizer.
+void backAtItsAddressBeforeItsGoingIsRead (Session& s)
+{
+    auto& instance = addOnLine (s);
+    const int client = s.device.clientNumber();
+
+    for (int round = 0; round < 20; ++round)
+    {
+        const auto asked = s.device.synth().getRequestCount (SimulatedMopho::Request::globalParameters);
+        instance.events.clear();
+        {
+            LateReader late (SND_SEQ_EVENT_CLIENT_EXIT, client);
+            s.device.unplug();
+            ASSERT_TRUE (late.waitUntilHeld()) << "round " << round;
+            s.device.plugIn (client);
+            ASSERT_TRUE (instance.waitForEvent (kUiPortBack, 5000)) << "round " << round << ": reopened on the port's exit";
+            instance.events.clear();
+            ASSERT_TRUE (late.release());
+        }
+
+        const int value = changeTheFilter (instance, s.device);
+        EXPECT_TRUE (reachesTheSynthesizer (value, s.device)) << "round " << round << ": the first change once open again";
+        EXPECT_FALSE (instance.waitForEvent (kUiSynthOffLine, 0)) << "round " << round << ": the late exit closed the ports";
+        EXPECT_TRUE (instance.waitForEvent (kUiSynthOnLine, 5000)) << "round " << round;
+        EXPECT_EQ (s.device.synth().getRequestCount (SimulatedMopho::Request::globalParameters), asked + 1) << "round " << round;
+        EXPECT_EQ (subscriptionsTo (s.device), 2);
+    }
+}
+
+// Another instance opens the interface, back at its address, before the
+// layer has read that the one before it there left: it gets subscriptions
+// of its own to the interface there now, not those that left with the
+// first's, and its first change reaches the synthesizer. The first reopens
+// once the going is read, and its first change reaches it too. Twenty times.
+void openedByAnotherBeforeItsGoingIsRead (Session& s)
+{
+    auto& first = addOnLine (s);
+    const int client = s.device.clientNumber();
+
+    for (int round = 0; round < 20; ++round)
+    {
+        first.events.clear();
+        {
+            LateReader late (SND_SEQ_EVENT_PORT_EXIT, client);
+            s.device.unplug();
+            ASSERT_TRUE (late.waitUntilHeld()) << "round " << round;
+            s.device.plugIn (client);
+
+            auto& second = s.add();
+            EXPECT_TRUE (second.hub().getPorts().inputOpen && second.hub().getPorts().outputOpen) << "round " << round;
+            const int value = changeTheFilter (second, s.device);
+            EXPECT_TRUE (reachesTheSynthesizer (value, s.device)) << "round " << round << ": the second's first change";
+            ASSERT_TRUE (late.release());
+        }
+
+        EXPECT_TRUE (first.waitForEvent (kUiPortBack, 5000)) << "round " << round << ": the first reopened";
+        const int value = changeTheFilter (first, s.device);
+        EXPECT_TRUE (reachesTheSynthesizer (value, s.device)) << "round " << round << ": the first's first change";
+        EXPECT_EQ (subscriptionsTo (s.device), 2) << "round " << round << ": one port each way for both";
+        s.instances.pop_back();
+    }
+}
+
 const Case cases[] = {
     { "TwoInstancesOnOneSynthesizer",
       [] (Session& s) {
@@ -436,6 +580,8 @@ const Case cases[] = {
     { "LeavesRightAfterTheReopeningInput", [] (Session& s) { leavesRightAfterTheReopeningSubscription (s, UsbMidiInterface::Side::reading); } },
     { "LeavesRightAfterTheReopeningOutput", [] (Session& s) { leavesRightAfterTheReopeningSubscription (s, UsbMidiInterface::Side::writing); } },
     { "TwentyUnplugsWhileInstancesComeAndGo", twentyUnplugsWhileInstancesComeAndGo },
+    { "BackAtItsAddressBeforeItsGoingIsRead", backAtItsAddressBeforeItsGoingIsRead },
+    { "OpenedByAnotherBeforeItsGoingIsRead", openedByAnotherBeforeItsGoingIsRead },
     { "SixteenInstancesOnOneSynthesizer",
       [] (Session& s) {
           for (int i = 0; i < 16; ++i)

@@ -332,10 +332,57 @@ int StandInSequencer::subscribe (int subscriber, snd_seq_addr_t sender, snd_seq_
     return 0;
 }
 
+// As the kernel looks a subscription up: in the sender's list of readers,
+// once that list is free.
+int StandInSequencer::findSubscription (snd_seq_addr_t sender, snd_seq_addr_t dest)
+{
+    std::shared_ptr<Port> senderPort;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        senderPort = findPort (sender);
+        if (senderPort == nullptr)
+            return -EINVAL;
+    }
+
+    const std::lock_guard<std::mutex> readers (senderPort->readersList);
+    const std::lock_guard<std::mutex> guard (lock);
+    if (findPort (sender) != senderPort)
+        return -EINVAL;
+    for (const auto& s : subscriptions)
+        if (s.sender == sender && s.dest == dest)
+            return 0;
+    return -ENOENT;
+}
+
 void StandInSequencer::afterSubscriptions (SubscriptionHook hook)
 {
     const std::lock_guard<std::mutex> guard (lock);
     subscriptionHook = std::move (hook);
+}
+
+void StandInSequencer::afterReads (ReadHook hook)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    readHook = std::move (hook);
+    ++readHooksSet;
+}
+
+void StandInSequencer::taken (int client, const snd_seq_event_t& event)
+{
+    ReadHook hook;
+    int set = 0;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        hook = std::move (readHook);
+        readHook = nullptr;
+        set = readHooksSet;
+    }
+    if (hook == nullptr || hook (client, event))
+        return;
+
+    const std::lock_guard<std::mutex> guard (lock);
+    if (readHooksSet == set)
+        readHook = std::move (hook);
 }
 
 bool StandInSequencer::waitUntilClientsRead (int timeoutMs)

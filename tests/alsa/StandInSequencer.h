@@ -111,10 +111,15 @@ public:
 
     int subscribe (int subscriber, snd_seq_addr_t sender, snd_seq_addr_t dest);
     int unsubscribe (snd_seq_addr_t sender, snd_seq_addr_t dest);
+    // 0 when the subscription stands, else an error, as the kernel answers.
+    int findSubscription (snd_seq_addr_t sender, snd_seq_addr_t dest);
     void deliver (const snd_seq_event_t& event);
 
     // See AlsaSequencerStandIn.h.
     void afterSubscriptions (SubscriptionHook hook);
+    void afterReads (ReadHook hook);
+    // On the reading thread, as a user client takes an event.
+    void taken (int client, const snd_seq_event_t& event);
     bool waitUntilClientsRead (int timeoutMs);
 
     // Without it, opening the sequencer fails, as without /dev/snd/seq.
@@ -149,6 +154,8 @@ private:
     std::map<int, std::shared_ptr<Client>> clients;
     std::vector<Subscription> subscriptions;
     SubscriptionHook subscriptionHook; // the lock
+    ReadHook readHook;                 // the lock
+    int readHooksSet = 0;              // the lock: a hook running is not put back once another is set
     std::atomic<bool> isPresent { true };
 };
 } // namespace AlsaSequencerStandIn
