@@ -47,6 +47,7 @@ public:
     void showNotice (const juce::String& text, int forMs = kNoticeMs);
     void hideNotice();
     juce::String getNotice() const { return noticeLabel->isVisible() ? noticeLabel->getLabelText() : juce::String(); }
+    const KwsLabel& getNoticeLabel() const noexcept { return *noticeLabel; }
 
 private:
     MidiCntrState& hub;

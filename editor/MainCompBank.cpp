@@ -2,6 +2,8 @@
 
 #include "editor/ProgramCategoryNames.h"
 
+#include <algorithm>
+
 namespace
 {
 // Where the program editor shows above the bank page, in design units.
@@ -76,9 +78,9 @@ void MainComp::showWritePage (bool show)
 
     const auto image = hub.getEditBufferImage();
     const int bank = hub.getCurrentHardwareBank(), program = hub.getCurrentHardwareProgram();
-    writePage = std::make_unique<WriteSnd> (hub, bank, program,
-                                            ProgramImage::readName (ProgramImage::toArray (image), ProgramImage::kNameOffset),
-                                            image[(size_t) ProgramImage::kCategoryOffset]);
+    ProgramImage::NameBytes name {};
+    std::copy_n (image.begin() + ProgramImage::kNameOffset, ProgramImage::kNameLength, name.begin());
+    writePage = std::make_unique<WriteSnd> (hub, bank, program, name, image[(size_t) ProgramImage::kCategoryOffset]);
     addChildComponent (*writePage);
     // Over every page, the bank and MIDI setup pages among them.
     writePage->setAlwaysOnTop (true);
@@ -97,7 +99,9 @@ void MainComp::writeProgram()
 
     const int bank = writePage->getDestinationBank(), program = writePage->getDestinationProgram();
     auto image = hub.getEditBufferImage();
-    const auto name = ProgramImage::encodeName (writePage->getWriteName());
+    // The program's own name bytes unless the page renamed it: WRITE puts on
+    // the synthesizer the name that Send would.
+    const auto& name = writePage->getNameBytes();
     std::copy (name.begin(), name.end(), image.begin() + ProgramImage::kNameOffset);
     image[(size_t) ProgramImage::kCategoryOffset] = (juce::uint8) writePage->getCategory();
 

@@ -20,8 +20,9 @@ constexpr int kNoticeGap = 12, kNoticeLines = 2;
 constexpr float kNoticeFontHeight = 13.0f;
 } // namespace
 
-WriteSnd::WriteSnd (MidiCntrState& h, int bank, int program, const juce::String& programName, int programCategory)
+WriteSnd::WriteSnd (MidiCntrState& h, int bank, int program, const ProgramImage::NameBytes& programName, int programCategory)
     : hub (h),
+      nameBytes (programName),
       destinationBank (juce::isPositiveAndBelow (bank, MidiCntrState::kNumHardwareBanks) ? bank : 0),
       destinationProgram (juce::jlimit (0, 127, program)),
       category (juce::isPositiveAndBelow (programCategory, kNumProgramCategories) ? programCategory : 0)
@@ -46,7 +47,7 @@ WriteSnd::WriteSnd (MidiCntrState& h, int bank, int program, const juce::String&
 
     display = std::make_unique<LCD_Comp> (&hub);
     addAndMakeVisible (*display);
-    display->setAll (destinationBank, destinationProgram, category, programName, getCategoryName (category));
+    display->setAll (destinationBank, destinationProgram, category, getName(), getCategoryName (category));
     display->addChangeListener (this);
 }
 
@@ -70,11 +71,6 @@ void WriteSnd::layout (int pageWidth, int pageHeight)
     writeButton->placeWithStyleImages (d + kRightButtonsDx, kGridTop + r - kWriteAboveEnd, kButtonWidth, kButtonHeight, true);
 
     setBounds (0, 23, pageWidth, pageHeight);
-}
-
-juce::String WriteSnd::getWriteName() const
-{
-    return name.isEmpty() ? display->getNameText() : name;
 }
 
 void WriteSnd::paint (juce::Graphics& g)
@@ -161,8 +157,7 @@ void WriteSnd::openRenameBox()
     if (renameBox != nullptr)
         return;
 
-    name = display->getNameText().substring (0, ProgramImage::kNameLength);
-    renameBox = std::make_unique<RenameCnt> (display->getX(), display->getY() + kRenameBelowDisplay, name.trimEnd());
+    renameBox = std::make_unique<RenameCnt> (display->getX(), display->getY() + kRenameBelowDisplay, getName().trimEnd());
     addAndMakeVisible (*renameBox);
     renameBox->getOkButton().addChangeListener (this);
     renameBox->getCancelButton().addChangeListener (this);
@@ -170,8 +165,9 @@ void WriteSnd::openRenameBox()
 
 void WriteSnd::applyName (const juce::String& text)
 {
-    name = text.substring (0, ProgramImage::kNameLength).paddedRight (' ', ProgramImage::kNameLength);
-    display->setName (text);
+    // Shown as the synthesizer will show it, before anything is written.
+    nameBytes = ProgramImage::renamed (nameBytes.data(), text);
+    display->setName (getName());
 }
 
 void WriteSnd::chooseCategory (int chosen)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/ProgramImage.h"
 #include "editor/LCD_Comp.h"
 #include "editor/widgets/KwsBut.h"
 #include "editor/widgets/KwsGrid.h"
@@ -21,18 +22,19 @@ class WriteSnd : public juce::Component,
 public:
     static constexpr int kWriteId = 999;
 
-    WriteSnd (MidiCntrState& hub, int bank, int program, const juce::String& name, int category);
+    WriteSnd (MidiCntrState& hub, int bank, int program, const ProgramImage::NameBytes& name, int category);
     ~WriteSnd() override;
 
     void layout (int pageWidth, int pageHeight);
 
-    // What the write command stores: the slot, and the name (16 characters
-    // once a rename was confirmed, else the display's) and the category.
+    // What the write command stores: the slot, the name's bytes (the
+    // program's own until a rename changes the name) and the category. The
+    // display shows the name as those bytes read.
     int getDestinationBank() const noexcept { return destinationBank; }
     int getDestinationProgram() const noexcept { return destinationProgram; }
     int getCategory() const noexcept { return category; }
-    juce::String getWriteName() const;
-    const juce::String& getName() const noexcept { return name; }
+    const ProgramImage::NameBytes& getNameBytes() const noexcept { return nameBytes; }
+    juce::String getName() const { return ProgramImage::readName (nameBytes.data()); }
 
     // After a write: when the dump never left for the synthesizer, a notice
     // beside the display says so, until the next write.
@@ -68,7 +70,8 @@ private:
     std::unique_ptr<KwsGrid> grid;
     std::unique_ptr<LCD_Comp> display;
     std::unique_ptr<RenameCnt> renameBox;
-    juce::String name, notice;
+    ProgramImage::NameBytes nameBytes;
+    juce::String notice;
     int destinationBank = 0, destinationProgram = 0, category = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WriteSnd)

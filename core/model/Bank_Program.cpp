@@ -159,8 +159,14 @@ juce::String Bank_Program::getProgramName (int slot) const
 
 void Bank_Program::setProgramName (int slot, const juce::String& newName)
 {
-    const auto codes = encodeName (newName);
-    writeBytes (slot * kSize + kNameOffset, codes.data(), kNameLength);
+    const int offset = slot * kSize + kNameOffset;
+    NameBytes current {};
+    for (int i = 0; i < kNameLength; ++i)
+        current[(size_t) i] = programBytes[offset + i];
+
+    const auto codes = renamed (current.data(), newName);
+    if (codes != current)
+        writeBytes (offset, codes.data(), kNameLength);
 }
 
 int Bank_Program::getCategory (int slot) const

@@ -1,5 +1,7 @@
 #include "core/model/ProgramImage.h"
 
+#include <algorithm>
+
 namespace ProgramImage
 {
 namespace
@@ -107,23 +109,35 @@ int nameCharToCode (const juce::String& character)
     return ' ';
 }
 
-juce::String readName (const ByteArray& bytes, int offset)
+juce::String readName (const juce::uint8* nameBytes)
 {
     juce::String name;
 
     for (int i = 0; i < kNameLength; ++i)
-        if (const auto code = bytes[offset + i]; code != 0)
-            name += juce::String::charToString ((juce::juce_wchar) code);
+    {
+        const auto code = nameBytes[i];
+        const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+        if (code != 0)
+            name += juce::String::charToString (control ? (juce::juce_wchar) ' ' : (juce::juce_wchar) code);
+    }
 
     return name;
 }
 
-std::array<juce::uint8, kNameLength> encodeName (const juce::String& name, juce::String* paddedName)
+juce::String readName (const ByteArray& bytes, int offset)
+{
+    NameBytes codes {};
+    for (int i = 0; i < kNameLength; ++i)
+        codes[(size_t) i] = bytes[offset + i]; // juce::Array returns 0 out of range
+    return readName (codes.data());
+}
+
+NameBytes encodeName (const juce::String& name, juce::String* paddedName)
 {
     auto text = name.substring (0, kNameLength);
     text = text.paddedRight (' ', kNameLength);
 
-    std::array<juce::uint8, kNameLength> codes {};
+    NameBytes codes {};
     for (int i = 0; i < kNameLength; ++i)
         codes[(size_t) i] = (juce::uint8) nameCharToCode (juce::String::charToString (text[i]));
 
@@ -131,5 +145,17 @@ std::array<juce::uint8, kNameLength> encodeName (const juce::String& name, juce:
         *paddedName = text;
 
     return codes;
+}
+
+NameBytes renamed (const juce::uint8* nameBytes, const juce::String& typed)
+{
+    if (typed.substring (0, kNameLength).trimEnd() == readName (nameBytes).trimEnd())
+    {
+        NameBytes kept {};
+        std::copy (nameBytes, nameBytes + kNameLength, kept.begin());
+        return kept;
+    }
+
+    return encodeName (typed);
 }
 } // namespace ProgramImage

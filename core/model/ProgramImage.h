@@ -61,9 +61,20 @@ ByteArray buildProgramDump (int bank, int program, const Block& image);
 // Character code stored for a name character: its code point when 20-159, else a space.
 int nameCharToCode (const juce::String& character);
 
-// Reads 16 name bytes from an image at the given offset; a 0 byte adds nothing.
+using NameBytes = std::array<juce::uint8, kNameLength>;
+
+// The one reading of a stored name, wherever one is shown: each byte is the
+// character of its code, as the name rule stores them; a 0 byte adds nothing,
+// and a control code, which no display draws, reads as a space.
+juce::String readName (const juce::uint8* nameBytes);
+// The 16 name bytes from the given offset, missing bytes as 0.
 juce::String readName (const ByteArray& bytes, int offset);
 
 // The name as 16 codes: cut to 16 characters, padded with spaces.
-std::array<juce::uint8, kNameLength> encodeName (const juce::String& name, juce::String* paddedName = nullptr);
+NameBytes encodeName (const juce::String& name, juce::String* paddedName = nullptr);
+
+// The name bytes after a rename to the typed text. A text that is the name as
+// shown (trailing blanks aside) keeps the bytes, also those the rule would
+// not store; any other is stored by the rule.
+NameBytes renamed (const juce::uint8* nameBytes, const juce::String& typed);
 } // namespace ProgramImage

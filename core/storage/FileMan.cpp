@@ -12,6 +12,9 @@ struct FileDialogMode
     std::initializer_list<const char*> patterns;
 };
 
+// What a save proposes for a name that leaves nothing to call the file.
+const char* const kUnnamedFile = "Untitled";
+
 const FileDialogMode fileDialogModes[] = {
     { 1, "Load Single Mopho Program", { "*.m_p", "*.syx" } },
     { 2, "Load Mopho Main Settings", { "*.m_m", "*.syx" } },
@@ -63,11 +66,28 @@ juce::String FileMan::getPatternString() const
 
 juce::File FileMan::withSaveExtension (const juce::File& chosen, const juce::StringArray& patterns)
 {
-    // ".x" is no extension of ours: the mode's one is added after it.
-    if (chosen.getFileExtension().length() >= 3 || patterns.isEmpty())
+    // As the load dialogs match their patterns, whatever the case: "Mr. Fat"
+    // or "Vol.2 Pad" has none of ours, and a name with one of them (".syx")
+    // keeps it.
+    const auto name = chosen.getFileName();
+    for (const auto& pattern : patterns)
+        if (name.matchesWildcard (pattern, true))
+            return chosen;
+
+    if (patterns.isEmpty())
         return chosen;
 
     return juce::File (chosen.getFullPathName() + patterns[0].substring (1));
+}
+
+juce::File FileMan::proposedSaveFile (const juce::String& name) const
+{
+    // A slash would lead into a folder, and "." or ".." out of this one.
+    auto fileName = name.replaceCharacters ("/\\", "--").trim();
+    if (fileName.removeCharacters (".").isEmpty())
+        fileName = kUnnamedFile;
+
+    return withSaveExtension (getSettingsFolder().getChildFile (fileName), patterns);
 }
 
 void FileMan::browseForFile (char kind, int mode, const juce::String& defaultName, std::function<void (bool)> done)
@@ -83,7 +103,7 @@ void FileMan::browseForFile (char kind, int mode, const juce::String& defaultNam
 
     const auto folder = getSettingsFolder();
     const bool saving = kind == 'c';
-    chooser = std::make_unique<juce::FileChooser> (title, saving ? folder.getChildFile (defaultName) : folder, getPatternString());
+    chooser = std::make_unique<juce::FileChooser> (title, saving ? proposedSaveFile (defaultName) : folder, getPatternString());
 
     const auto flags = saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                     | juce::FileBrowserComponent::warnAboutOverwriting
@@ -196,13 +216,25 @@ bool FileMan::saveFile (const juce::String& path, const ByteArray& bytes)
     return written.wasOk();
 }
 
+juce::String FileMan::shownFileName (const juce::String& path)
+{
+    const auto name = juce::File (path).getFileName();
+    if (name.length() <= kShownFileNameLength)
+        return name;
+
+    // The end keeps the extension, which tells the files apart.
+    const int tail = kShownFileNameLength / 3;
+    return name.substring (0, kShownFileNameLength - tail - 1) + juce::String::charToString (0x2026)
+         + name.substring (name.length() - tail);
+}
+
 juce::String FileMan::notLoadedMessage (const juce::String& path, const char* kind)
 {
-    return "Not loaded: " + juce::File (path).getFileName() + " is not " + kind + ".";
+    return "Not loaded: " + shownFileName (path) + " is not " + kind + ".";
 }
 
 juce::String FileMan::notSavedMessage (const juce::String& path, const juce::String& reason)
 {
-    const auto name = juce::File (path).getFileName();
+    const auto name = shownFileName (path);
     return reason.isEmpty() ? "Could not save " + name + "." : "Could not save " + name + ": " + reason + ".";
 }

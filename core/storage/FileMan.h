@@ -26,8 +26,13 @@ public:
     void browseForFile (char kind, int mode, const juce::String& defaultName, std::function<void (bool)> done);
     const juce::String& getChosenPath() const noexcept { return chosenPath; }
 
-    // A saved file without an extension of its own gets the mode's first one.
+    // A saved file gets the mode's first extension unless it ends in one of
+    // the mode's own, so that the mode's load dialog lists it.
     static juce::File withSaveExtension (const juce::File& chosen, const juce::StringArray& patterns);
+    // What a save dialog of the mode set last proposes for a program's, a
+    // bank's or a library's name: a file in the settings folder, whatever
+    // the name holds, with the mode's extension.
+    juce::File proposedSaveFile (const juce::String& name) const;
 
     ByteArray readWholeFile (const juce::String& path);
     static ByteArray extractFirstSysEx (ByteArray bytes);
@@ -52,6 +57,10 @@ public:
     static constexpr const char* kFxBankFileKind = "an FX preset bank file";
     static juce::String notLoadedMessage (const juce::String& path, const char* kind);
     static juce::String notSavedMessage (const juce::String& path, const juce::String& reason);
+    // A file's name as a message shows it: a long one is shortened in its
+    // middle, so that what the message says after it stays in sight.
+    static juce::String shownFileName (const juce::String& path);
+    static constexpr int kShownFileNameLength = 24;
 
     // The program made by the last load (the collected dumps after a bank load).
     DSI_Program& getCurrentProgram() noexcept { return *currentProgram; }

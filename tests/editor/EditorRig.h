@@ -4,6 +4,9 @@
 #include "editor/MainComp.h"
 #include "support/MessageLoop.h"
 #include "support/SynthRig.h"
+#include "windows/library/LibClass.h"
+#include "windows/library/Lib_Manager_Win.h"
+#include "windows/library/Plugin_Bank.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,18 @@ struct EditorRig : SynthRig
             main->handleAsyncUpdate();
             return condition();
         }, timeoutMs);
+    }
+
+    // The library window open on one of its pages.
+    LibClass& libraryPage() { return *openLibraryTab (1).getLibraryPage(); }
+    Plugin_Bank& presetBankPage() { return *openLibraryTab (0).getPresetBankPage(); }
+
+    Lib_Manager_Comp& openLibraryTab (int tab)
+    {
+        main->openLibraryWindow();
+        auto& content = main->getLibraryWindow()->getContent();
+        content.getTab (tab).triggerClick();
+        return content;
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;

@@ -75,7 +75,7 @@ TEST_F (WritePage, RenameAndCategoryStayOnThePage)
         page.getRenameBox()->getTextEditor().setText (r.text);
         page.applyName (r.text);
         EXPECT_EQ (page.getName(), r.name);
-        EXPECT_EQ (page.getDisplay().getNameText(), r.text);
+        EXPECT_EQ (page.getDisplay().getNameText(), r.name) << "shown as it will be written";
         page.getRenameBox()->getOkButton().notifyListeners();
         EXPECT_EQ (page.getRenameBox(), nullptr) << "OK closes the box";
     }

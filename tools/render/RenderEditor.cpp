@@ -4,7 +4,9 @@
 // stopped), a DAW's SysEx refused, a save that failed and a file of another
 // kind refused, the keyboard drawer
 // pulled open, the MIDI setup page, the bank page listing a bank and a
-// category, the write page (and after a write with the MIDI output closed),
+// category, the write page (and after a write with the MIDI output closed,
+// and with a name from another program's file and one renamed with letters
+// the synthesizer cannot show), the library window with such names,
 // the pop-up section editor on two sections, and the sequencer view's
 // overview and track editor. Once, at scale 2 as a DAW on a high-density
 // screen shows it: the editor with the category menu open, and the library
@@ -28,6 +30,7 @@
 #include "windows/library/KwsFile.h"
 #include "windows/library/Lib_Manager_Win.h"
 
+#include <cstring>
 #include <iostream>
 
 namespace
@@ -83,14 +86,20 @@ bool renderLibraryList (const juce::File& output)
 // The library window at its fixed size, its LIBRARY page holding bank A with
 // a program selected, then with the rename question over it. The window shows
 // nothing of the synthesizer's state, so it is rendered once.
-int renderLibraryWindow (MainComp& main, const juce::File& output)
+// The library window, open on its LIBRARY page.
+LibClass* openLibraryPage (MainComp& main)
 {
     main.openLibraryWindow();
-    auto& content = main.getLibraryWindow()->getContent();
-    content.getTab (1).triggerClick();
-    auto* page = content.getLibraryPage();
+    main.getLibraryWindow()->getContent().getTab (1).triggerClick();
+    return main.getLibraryWindow()->getContent().getLibraryPage();
+}
+
+int renderLibraryWindow (MainComp& main, const juce::File& output)
+{
+    auto* page = openLibraryPage (main);
     if (page == nullptr)
         return 1;
+    auto& content = main.getLibraryWindow()->getContent();
 
     page->handleLoadMenu (LibClass::kLoadBankA);
     page->getList().selectRow (2);
@@ -149,6 +158,64 @@ int renderLibraryWindow (MainComp& main, const juce::File& output)
         failures += writeSnapshot (content, output.getChildFile ("library-window-set-current.png")) ? 0 : 1;
         presets->setCurrentCancelled();
     }
+    return failures;
+}
+
+// Names from another program's file (Latin-1 letters, a control code), and
+// accents typed that the synthesizer cannot show, stored as spaces.
+ProgramImage::Block withForeignName (ProgramImage::Block image, const char* bytes)
+{
+    ProgramImage::NameBytes name {};
+    std::copy_n (bytes, juce::jmin (std::strlen (bytes), name.size()), name.begin());
+    std::copy (name.begin(), name.end(), image.begin() + ProgramImage::kNameOffset);
+    return image;
+}
+
+const char* const foreignNames[] = { "Caf\xE9 M\xFCller", "\xC9t\xE9 \xE0 Z\xFCrich", "Bass\x01\x0A\x85 Line", "Plain Lead" };
+const juce::String renamedWithAccents = juce::String::fromUTF8 ("Cr\xc3\xa8me Br\xc3\xbbl\xc3\xa9\x65");
+
+// The library window on its LIBRARY page holding such names, then with the
+// rename question over the first; and the preset bank with one.
+int renderLibraryNames (MainComp& main, VellixAudioProcessor& processor, const juce::File& output, const juce::String& suffix)
+{
+    auto& hub = processor.getHub();
+    auto* page = openLibraryPage (main);
+    if (page == nullptr)
+        return 1;
+    auto& content = main.getLibraryWindow()->getContent();
+
+    ProgramBlock programs;
+    int category = 0;
+    for (auto* name : foreignNames)
+    {
+        auto image = withForeignName (hub.getEditBufferImage(), name);
+        image[(size_t) ProgramImage::kCategoryOffset] = (juce::uint8) ++category;
+        programs.append (image.data(), 1);
+    }
+    programs.setProgramName (programs.getNumPrograms() - 1, renamedWithAccents);
+    page->getList().replaceLibrary (programs);
+    page->getList().selectRow (0);
+    int failures = writeSnapshot (content, output.getChildFile ("library-names-" + suffix)) ? 0 : 1;
+
+    page->renameSelected();
+    failures += writeSnapshot (content, output.getChildFile ("library-names-rename-" + suffix)) ? 0 : 1;
+    page->textMsgCancelled (LibClass::dialogIdOf (LibClass::Question::rename), LibClass::kindOf (LibClass::Question::rename));
+
+    content.getTab (0).triggerClick();
+    if (auto* presets = content.getPresetBankPage())
+    {
+        const auto foreign = withForeignName (hub.getEditBufferImage(), foreignNames[0]);
+        {
+            const juce::SpinLock::ScopedLockType sl (hub.getImageLock());
+            processor.getHostBank().setProgramBlock (0, foreign);
+            processor.getHostBank().setProgramName (1, renamedWithAccents);
+        }
+        presets->getList().selectRow (0);
+        presets->getList().repaint();
+        failures += writeSnapshot (content, output.getChildFile ("preset-bank-names-" + suffix)) ? 0 : 1;
+    }
+
+    content.getToolStrip().notifyToolListeners (kWinToolHide);
     return failures;
 }
 
@@ -439,6 +506,23 @@ int renderShots (const juce::File& output)
                 shoot ("write-not-sent");
                 processor.getHub().selectOutputDevice (1);
                 main->showWritePage (false);
+
+                // A name from another program's file, as the page shows it and
+                // as it will be written; then renamed with accents.
+                {
+                    const auto edit = processor.getHub().getEditBufferImage();
+                    processor.getHub().storeProgram (false, 0, 0, withForeignName (edit, foreignNames[0]));
+                    main->showWritePage (true);
+                    shoot ("write-page-foreign-name");
+                    main->getWritePage()->openRenameBox();
+                    shoot ("write-page-rename-box");
+                    main->getWritePage()->applyName (renamedWithAccents);
+                    main->getWritePage()->getRenameBox()->getCancelButton().notifyListeners();
+                    shoot ("write-page-renamed");
+                    main->showWritePage (false);
+                    processor.getHub().storeProgram (false, 0, 0, edit);
+                }
+                failures += renderLibraryNames (*main, processor, output, suffix);
 
                 processor.editorBeingDeleted (editor.get());
             }

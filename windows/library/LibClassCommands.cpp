@@ -161,7 +161,7 @@ void LibClass::importFinished (const juce::String& path, LibraryModel::ImportRes
     if (result == LibraryModel::ImportResult::programs)
         importReady();
     else if (result == LibraryModel::ImportResult::noPrograms)
-        ask (Question::notice, juce::File (path).getFileName() + " holds no program to append.");
+        ask (Question::notice, FileMan::shownFileName (path) + " holds no program to append.");
     else
         ask (Question::notice, FileMan::notLoadedMessage (path, kind));
     updateButtons();

@@ -265,12 +265,13 @@ void Plugin_Bank::setCurrentAccepted (int targetPreset)
     const auto name = setCurrentDialog->getNameField().getText();
     setCurrentCancelled();
 
-    // An empty name becomes 16 blanks, as program names are padded.
-    const auto codes = ProgramImage::encodeName (name);
     {
         const juce::SpinLock::ScopedLockType sl (processor.getHub().getImageLock());
         auto& bank = processor.getHostBank();
         auto program = bank.getEditBufferBlock();
+        // The edit buffer's name left as shown keeps its bytes; an empty one
+        // becomes 16 blanks, as program names are padded.
+        const auto codes = ProgramImage::renamed (program.data() + ProgramImage::kNameOffset, name);
         std::copy (codes.begin(), codes.end(), program.begin() + ProgramImage::kNameOffset);
         bank.setProgramBlock (targetPreset, program);
     }

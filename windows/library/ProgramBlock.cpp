@@ -4,14 +4,6 @@
 
 using namespace ProgramImage;
 
-namespace
-{
-// A name byte the display shows as itself; the rest, control codes and the
-// upper half alike, show as "A".
-constexpr int kFirstShownNameByte = 32;
-constexpr char kHiddenNameByte = 'A';
-} // namespace
-
 const juce::uint8* ProgramBlock::getProgramData (int index) const noexcept
 {
     return contains (index) ? static_cast<const juce::uint8*> (data.getData()) + (size_t) index * kProgramSize : nullptr;
@@ -61,23 +53,14 @@ void ProgramBlock::append (const void* programs, int numPrograms)
 juce::String ProgramBlock::getProgramName (int index) const
 {
     const auto* program = getProgramData (index);
-    if (program == nullptr)
-        return {};
-
-    juce::String name;
-    for (int i = 0; i < kNameLength; ++i)
-    {
-        const auto value = (juce::int8) program[kNameOffset + i];
-        name << juce::String::charToString (value >= kFirstShownNameByte ? (juce::juce_wchar) value : kHiddenNameByte);
-    }
-    return name;
+    return program != nullptr ? readName (program + kNameOffset) : juce::String();
 }
 
 void ProgramBlock::setProgramName (int index, const juce::String& name)
 {
     if (auto* program = writableProgram (index))
     {
-        const auto codes = encodeName (name);
+        const auto codes = renamed (program + kNameOffset, name);
         std::memcpy (program + kNameOffset, codes.data(), codes.size());
     }
 }

@@ -123,8 +123,11 @@ TEST (FileMan, SavedNamesGetTheModesExtension)
     const auto folder = getSettingsFolder();
 
     files.setFileMode (104, {});
+    // Only the mode's own extensions count as one.
     const std::pair<const char*, const char*> cases[] = {
-        { "Bank1", "Bank1.m_l" }, { "Bank1.xyz", "Bank1.xyz" }, { "Bank1.x", "Bank1.x.m_l" }, { "Bank1.ab", "Bank1.ab" },
+        { "Bank1", "Bank1.m_l" },           { "Bank1.xyz", "Bank1.xyz.m_l" }, { "Bank1.x", "Bank1.x.m_l" },
+        { "Mr. Fat", "Mr. Fat.m_l" },       { "Vol.2 Pad", "Vol.2 Pad.m_l" }, { "Bank1.m_l", "Bank1.m_l" },
+        { "Bank1.M_L", "Bank1.M_L" },
     };
     for (auto [typed, saved] : cases)
         EXPECT_EQ (FileMan::withSaveExtension (folder.getChildFile (typed), files.getPatterns()), folder.getChildFile (saved)) << typed;

@@ -32,21 +32,29 @@ juce::String bankFileOfDumps (int count, const char* name)
 }
 } // namespace
 
-TEST (ProgramBlock, DisplayNameShowsBytesBelowSpaceOrAboveSevenBitsAsA)
+TEST (ProgramBlock, DisplayNameReadsTheBytesAsEveryOtherPageDoes)
 {
     struct Case
     {
         std::initializer_list<int> bytes;
-        const char* shown;
+        juce::String shown;
     };
     const Case cases[] = {
-        { { 'P', 'a', 'd', 0x0A, 0x80, 'x' }, "PadAAx          " },
+        { { 'P', 'a', 'd', 0x0A, 0x80, 'x' }, "Pad  x          " },
         { { 'B', 'a', 's', 's', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ' }, "Bass            " },
-        { { 31, 32, 126, 127, 0xFF, 0 }, "A ~\x7f" "AA          " },
+        { { 31, 32, 126, 127, 0xE9, 0xFF, 0 }, juce::String::fromUTF8 ("  ~ \xc3\xa9\xc3\xbf         ") },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (libraryOf ({ withNameBytes (c.bytes) }).getProgramName (0), juce::String (c.shown));
+    {
+        const auto program = withNameBytes (c.bytes);
+        EXPECT_EQ (libraryOf ({ program }).getProgramName (0), c.shown);
+
+        Bank_Program bank ("A");
+        bank.initialiseBank();
+        bank.setProgramBlock (0, ProgramImage::toBlock (ByteArray (static_cast<const juce::uint8*> (program.getData()), ProgramImage::kSize)));
+        EXPECT_EQ (bank.getProgramName (0), c.shown) << "as the preset list and the host read it";
+    }
 }
 
 TEST (ProgramBlock, NameWritingKeepsCodesTwentyToOneFiftyNine)
