@@ -503,10 +503,11 @@ void AlsaMidiDeviceLayer::Sequencer::announce (const snd_seq_event_t& event)
                 for (auto it = devices.begin(); it != devices.end();)
                 {
                     auto& link = *it->second;
-                    if (leaves (link.address) && ! link.subscribed)
+                    const bool left = leaves (link.address);
+                    if (left && ! link.subscribed)
                         link.exitBeforeSubscribed = true;
 
-                    if (leaves (link.address) && leftWithItsDevice (link, input))
+                    if (left && leftWithItsDevice (link, input))
                         it = devices.erase (it);
                     else
                         ++it;

@@ -2,6 +2,7 @@
 
 #include "core/storage/SettingsFile.h"
 #include "core/storage/SharedStore.h"
+#include "core/storage/TextBytes.h"
 
 #include <atomic>
 #include <chrono>

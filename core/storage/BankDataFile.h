@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/model/Bank_Program.h"
-#include "core/storage/TextBytes.h"
 
 #include <array>
 #include <bitset>
